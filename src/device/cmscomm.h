@@ -1,0 +1,55 @@
+// The serial port the thermometer is attached to.
+//
+// A thin transport: open COMn with a settings text, write bytes, hand on every received chunk.
+// It never interprets the bytes. When the device goes away while open (USB unplugged, the other
+// end of a pseudo-terminal closed) the port is closed at the first error and connectionLost()
+// says why; it is never left open and erroring.
+#pragma once
+
+#include "portmap.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+
+class CMscomm : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CMscomm(QObject *parent = nullptr);
+
+    // Where COMn is looked up; the working folder's Ports/ unless set.
+    void setPortMap(const PortMap &map) { m_portMap = map; }
+    const PortMap &portMap() const { return m_portMap; }
+
+    // Opens COM<portNumber> with settings such as "115200,N,8,1" and request-to-send on.
+    // On failure returns false; errorString() then holds the operating system's reason.
+    bool open(int portNumber, const QString &settings);
+    void close();
+    bool isOpen() const { return m_port.isOpen(); }
+
+    // Writes all bytes in order; false when the port is closed or the write fails.
+    bool write(QByteArrayView bytes);
+
+    int portNumber() const { return m_portNumber; }
+    QString deviceName() const { return m_port.portName(); }
+    QSerialPort::SerialPortError error() const { return m_error; }
+    QString errorString() const { return m_errorString; }
+
+signals:
+    // Every chunk of bytes as it arrives.
+    void received(const QByteArray &bytes);
+    // The open port failed (device removed or hung up); it has been closed already.
+    void connectionLost(const QString &reason);
+
+private:
+    void readAvailable();
+    void handleError(QSerialPort::SerialPortError error);
+    void fail(QSerialPort::SerialPortError error, const QString &reason);
+
+    QSerialPort m_port;
+    PortMap m_portMap;
+    int m_portNumber = 0;
+    QSerialPort::SerialPortError m_error = QSerialPort::NoError;
+    QString m_errorString;
+};
