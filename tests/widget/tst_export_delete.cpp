@@ -1,0 +1,589 @@
+// The window's Save As, its record list's context menu and the Delete Data dialog, driven as an
+// operator would, with readings handed to the receive path; every file checked byte for byte.
+// Also the instant a reading is stored with, and the messages when a record file fails.
+#include "app/ckestrimdlg.h"
+#include "app/fonts.h"
+#include "app/panestatusbar.h"
+#include "manualclock.h"
+#include "reception/frame.h"
+#include "recordingprompts.h"
+#include "records/cdeletedatadlg.h"
+#include "speech/speechengine.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QDate kDay(2024, 5, 21);
+const QString kDayFile = QStringLiteral("TempData/2024/05/20240521-01.txt");
+const QString kIndex = QStringLiteral("Ini/2024-05-21.ini");
+const QString kChineseHeader = QStringLiteral("数量,测试时间,测量数值,环境温度");
+
+QByteArray Read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Index(int count)
+{
+    return "[RECORD]\r\nTOTAL_NUM=" + QByteArray::number(count) +
+           "\r\nPATH=TempData/2024/05/20240521\r\n";
+}
+
+// Reading n of a day is 36.0 + n/10 degrees, taken at 09:00:n; stored with `quantity`.
+QByteArray Line(int quantity, int n)
+{
+    return QString::asprintf("%d,09:00:%02d,%.1fC,0.0C\r\n", quantity, n, 36.0 + n / 10.0)
+        .toLatin1();
+}
+
+// The day file after a deletion: readings `kept`, numbered 1..n.
+QByteArray Lines(const QList<int> &kept)
+{
+    QByteArray bytes;
+    for (int i = 0; i < kept.size(); ++i)
+        bytes += Line(i + 1, kept[i]);
+    return bytes;
+}
+
+QByteArray ReadingFrame(int tenths)
+{
+    const char value[] = {char(tenths & 0xFF), char(tenths >> 8)};
+    return BuildFrame(FrameCode::Measurement, QByteArray(value, 2));
+}
+
+// Celsius, body mode, alarm limit 37.5 (0x0177), R9 Pro fields.
+QByteArray ReportFrame()
+{
+    return BuildFrame(FrameCode::Settings, QByteArray::fromHex("00017701020000"));
+}
+
+void Screenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KESTRIM_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Opens a list's context menu at `row` (at the top of the list when -1) the way a right click
+// does, and returns the menu that popped up.
+QMenu *RightClick(QTableView *list, int row, QWidget *menuOwner, int menuId)
+{
+    const QPoint pos =
+        row < 0 ? QPoint(5, 5) : list->visualRect(list->model()->index(row, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list->viewport(), &event);
+    auto *menu = menuOwner->findChild<QMenu *>(QString::number(menuId));
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
+void Choose(QMenu *menu, int command)
+{
+    QAction *action = menu->findChild<QAction *>(QString::number(command));
+    QVERIFY(action);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    QVERIFY(!menu->isVisible());
+}
+
+} // namespace
+
+class TestExportDelete : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void saveAs_data();
+    void saveAs();
+    void saveAsWithoutDayFile_data();
+    void saveAsWithoutDayFile();
+    void saveAsToATargetThatCannotBeWritten();
+    void contextMenuOfTheList();
+    void selectDeleteRange_data();
+    void selectDeleteRange();
+    void delRefusedAndEscape_data();
+    void delRefusedAndEscape();
+    void readingWhileDeleteDataIsOpen_data();
+    void readingWhileDeleteDataIsOpen();
+    void deleteAllThenAReading();
+    void readingBeforeTheFirstTick();
+    void readingBetweenMidnightAndTheTick();
+    void recordFailuresToldTruly_data();
+    void recordFailuresToldTruly();
+
+private:
+    void openWindow();
+    void connect();
+    // Readings first … last, each at its own second.
+    void record(int first, int last);
+    void reading(int n);
+    void chooseFromRecordMenu(int command);
+    // Chooses Select Delete; `drive` runs on the open dialog, which it must close.
+    void selectDelete(const std::function<void(CDeleteDataDlg &)> &drive);
+    void clickRow(CDeleteDataDlg &dialog, int row);
+    void chooseLine(CDeleteDataDlg &dialog, int line, int command);
+    QTableView *list() const { return m_window->findChild<QTableView *>(QStringLiteral("1012")); }
+    QStringList listColumn(int column) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::shared_ptr<ManualClock> m_clock;
+    std::shared_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<CKestrimDlg> m_window;
+};
+
+void TestExportDelete::initTestCase()
+{
+    InstallFontSubstitutes();
+    m_previousDir = QDir::currentPath();
+}
+
+void TestExportDelete::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_clock = std::make_shared<ManualClock>(QDateTime(kDay, QTime(9, 0, 0)));
+    m_prompts = std::make_shared<RecordingPrompts>();
+    openWindow();
+}
+
+void TestExportDelete::openWindow()
+{
+    KestrimSeams seams;
+    seams.clock = m_clock;
+    seams.prompts = m_prompts;
+    seams.speechEngine = [] {
+        return std::unique_ptr<SpeechEngine>();
+    };
+    m_window = std::make_unique<CKestrimDlg>(seams);
+    m_window->show();
+}
+
+void TestExportDelete::cleanup()
+{
+    m_window.reset();
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+void TestExportDelete::connect()
+{
+    m_window->OnTimer(CKestrimDlg::kClockTimer);
+    m_window->OnComm(ReportFrame());
+}
+
+void TestExportDelete::reading(int n)
+{
+    m_clock->set(QDateTime(kDay, QTime(9, 0, n)));
+    m_window->OnComm(ReadingFrame(360 + n));
+}
+
+void TestExportDelete::record(int first, int last)
+{
+    for (int n = first; n <= last; ++n)
+        reading(n);
+}
+
+QStringList TestExportDelete::listColumn(int column) const
+{
+    QStringList texts;
+    for (int row = 0; row < list()->model()->rowCount(); ++row)
+        texts.append(list()->model()->index(row, column).data().toString());
+    return texts;
+}
+
+void TestExportDelete::chooseFromRecordMenu(int command)
+{
+    QMenu *menu = RightClick(list(), 0, m_window.get(), 145);
+    QVERIFY(menu);
+    Choose(menu, command);
+}
+
+void TestExportDelete::selectDelete(const std::function<void(CDeleteDataDlg &)> &drive)
+{
+    bool closed = false;
+    QTimer::singleShot(0, m_window.get(), [&] {
+        auto *dialog = qobject_cast<CDeleteDataDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        drive(*dialog);
+        closed = !dialog->isVisible();
+        if (!closed)
+            dialog->reject();
+    });
+    chooseFromRecordMenu(32780);
+    QVERIFY2(closed, "the dialog was left open");
+}
+
+void TestExportDelete::clickRow(CDeleteDataDlg &dialog, int row)
+{
+    auto *view = dialog.findChild<QTableView *>(QStringLiteral("1055"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(row, 0)).center());
+    QCoreApplication::processEvents();
+}
+
+void TestExportDelete::chooseLine(CDeleteDataDlg &dialog, int line, int command)
+{
+    clickRow(dialog, line - 1);
+    QMenu *menu =
+        RightClick(dialog.findChild<QTableView *>(QStringLiteral("1055")), line - 1, &dialog, 147);
+    QVERIFY(menu);
+    Screenshot(menu, QStringLiteral("delete-data-line-menu"));
+    Choose(menu, command);
+}
+
+void TestExportDelete::saveAs_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("messages");
+    const QByteArray day = Line(1, 1) + Line(2, 2);
+    const QByteArray rows = "1,09:00:01,36.1C,0.0C\r2,09:00:02,36.2C,0.0C\r";
+    QTest::newRow(".txt") << "day.txt" << 1 << day << QStringList{};
+    QTest::newRow(".TXT") << "day.TXT" << 1 << day << QStringList{};
+    QTest::newRow(".csv") << "day.csv" << 1
+                          << "Quantity,Test Time,Test Value,Envrionment Temp.\r" + rows
+                          << QStringList{};
+    QTest::newRow(".CSV, Chinese header")
+        << "day.CSV" << 0 << kChineseHeader.toUtf8() + '\r' + rows << QStringList{};
+    QTest::newRow(".dat") << "day.dat" << 1 << QByteArray("<missing>")
+                          << QStringList{"Unsupported text"};
+    QTest::newRow(".dat, Chinese")
+        << "day.dat" << 0 << QByteArray("<missing>") << QStringList{"不支持的文本"};
+    QTest::newRow("cancelled") << "" << 1 << QByteArray("<missing>") << QStringList{};
+}
+
+void TestExportDelete::saveAs()
+{
+    QFETCH(QString, target);
+    QFETCH(int, language);
+    connect();
+    record(1, 2);
+    m_window->m_language = language;
+    if (language == 0)
+        m_window->m_csvHeader = kChineseHeader;
+    if (!target.isEmpty())
+        m_prompts->saveTargets = {m_dir->filePath(target)};
+
+    m_window->findChild<QAbstractButton *>(QStringLiteral("1011"))->click();
+    QCOMPARE(m_prompts->saveDialogs, QStringList{"test.txt|TempTable (*.txt)|TempTable(*.csv)"});
+    QTEST(Read(target.isEmpty() ? "day.txt" : target), "bytes");
+    QTEST(m_prompts->messages, "messages");
+}
+
+void TestExportDelete::saveAsWithoutDayFile_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English")
+        << 1 << "Nothing has been recorded today on this port, so there is no day file to export.";
+    QTest::newRow("Chinese") << 0 << "今天此端口还没有测量记录，没有可导出的文件。";
+}
+
+// After Delete All the button is still enabled; a .txt export finds no day file to copy.
+void TestExportDelete::saveAsWithoutDayFile()
+{
+    QFETCH(int, language);
+    connect();
+    record(1, 2);
+    chooseFromRecordMenu(32781);
+    m_window->m_language = language;
+    m_prompts->saveTargets = {m_dir->filePath("day.txt")};
+    m_window->findChild<QAbstractButton *>(QStringLiteral("1011"))->click();
+    QTEST(m_prompts->messages.value(0), "message");
+    QVERIFY(!QFileInfo::exists("day.txt"));
+}
+
+void TestExportDelete::saveAsToATargetThatCannotBeWritten()
+{
+    connect();
+    record(1, 1);
+    const QString target = m_dir->filePath("no-such-folder/day.csv");
+    m_prompts->saveTargets = {target};
+    m_window->findChild<QAbstractButton *>(QStringLiteral("1011"))->click();
+    QCOMPARE(
+        m_prompts->messages,
+        QStringList{target +
+                    " could not be written: No such file or directory\nNothing was exported."});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{"Ini", "TempData"}));
+}
+
+void TestExportDelete::contextMenuOfTheList()
+{
+    connect();
+    record(1, 3);
+    // Wherever the list is right-clicked, on a row or not.
+    for (int row : {1, -1}) {
+        QMenu *menu = RightClick(list(), row, m_window.get(), 145);
+        QVERIFY(menu);
+        QStringList captions;
+        for (QAction *action : menu->actions())
+            captions.append(action->text());
+        QCOMPARE(captions, (QStringList{"Select Delete", "Delete All"}));
+        Screenshot(menu, QStringLiteral("record-list-menu"));
+        menu->close();
+    }
+}
+
+void TestExportDelete::selectDeleteRange_data()
+{
+    QTest::addColumn<int>("startLine");
+    QTest::addColumn<int>("endLine");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::newRow("3 to 5") << 3 << 5 << QList<int>{1, 2, 6, 7, 8, 9, 10};
+    QTest::newRow("4 to 4") << 4 << 4 << QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10};
+}
+
+void TestExportDelete::selectDeleteRange()
+{
+    QFETCH(int, startLine);
+    QFETCH(int, endLine);
+    QFETCH(QList<int>, kept);
+    connect();
+    record(1, 10);
+    QByteArray before;
+    for (int n = 1; n <= 10; ++n)
+        before += Line(n, n);
+
+    selectDelete([&](CDeleteDataDlg &dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Delete Data"));
+        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("1055"))->model()->rowCount(), 10);
+        chooseLine(dialog, startLine, 32782);
+        chooseLine(dialog, endLine, 32783);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("1057"))->text(),
+                 QString::number(startLine));
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("1058"))->text(),
+                 QString::number(endLine));
+        // The file is whole while the operator chooses.
+        QCOMPARE(Read(kDayFile), before);
+        Screenshot(&dialog, QStringLiteral("delete-data"));
+        QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("1056")),
+                          Qt::LeftButton);
+    });
+
+    QCOMPARE(m_prompts->questions,
+             (QStringList{QStringLiteral("Delete: Are you sure to set the %1 row as the start row?")
+                              .arg(startLine == 3 ? "3rd" : "4th"),
+                          QStringLiteral("Delete: Are you sure to set the %1th row as the end row?")
+                              .arg(endLine)}));
+    QCOMPARE(Read(kDayFile), Lines(kept));
+    QCOMPARE(Read(kIndex), Index(int(kept.size())));
+    QCOMPARE(m_window->m_records.recordCount(), quint64(kept.size()));
+    QCOMPARE(listColumn(0).size(), kept.size());
+    QCOMPARE(listColumn(0).last(), QString::number(kept.size()));
+    QCOMPARE(listColumn(1).last(), QStringLiteral("09:00:10"));
+    // The next reading follows on.
+    reading(11);
+    QCOMPARE(listColumn(0).last(), QString::number(kept.size() + 1));
+    QCOMPARE(Read(kIndex), Index(int(kept.size()) + 1));
+}
+
+void TestExportDelete::delRefusedAndEscape_data()
+{
+    QTest::addColumn<int>("startLine");
+    QTest::addColumn<int>("endLine");
+    QTest::addColumn<QList<bool>>("answers"); // to the confirmations; Yes when none is left
+    QTest::addColumn<QStringList>("messages");
+    const QString neither = QStringLiteral("Please Select starting line and end line");
+    const QString end = QStringLiteral("Please Select end line");
+    QTest::newRow("Esc alone") << 0 << 0 << QList<bool>{} << QStringList{};
+    QTest::newRow("no line") << 0 << 0 << QList<bool>{} << QStringList{neither};
+    QTest::newRow("start line only") << 3 << 0 << QList<bool>{} << QStringList{end};
+    QTest::newRow("end line only") << 0 << 4 << QList<bool>{} << QStringList{neither};
+    QTest::newRow("start line declined") << 3 << 4 << QList<bool>{false} << QStringList{neither};
+    QTest::newRow("start after end") << 5 << 2 << QList<bool>{} << QStringList{end};
+}
+
+// A refused Del leaves the dialog open; Esc then closes it and the file stays as it was.
+void TestExportDelete::delRefusedAndEscape()
+{
+    QFETCH(int, startLine);
+    QFETCH(int, endLine);
+    QFETCH(QStringList, messages);
+    connect();
+    record(1, 6);
+    QFETCH(QList<bool>, answers);
+    m_prompts->answers = answers;
+    const QByteArray before = Read(kDayFile);
+    const QDateTime modified = QFileInfo(kDayFile).lastModified();
+
+    selectDelete([&](CDeleteDataDlg &dialog) {
+        if (startLine)
+            chooseLine(dialog, startLine, 32782);
+        if (endLine)
+            chooseLine(dialog, endLine, 32783);
+        if (!messages.isEmpty()) {
+            QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("1056")),
+                              Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+
+    QCOMPARE(m_prompts->messages, messages);
+    QCOMPARE(Read(kDayFile), before);
+    QCOMPARE(QFileInfo(kDayFile).lastModified(), modified);
+    QCOMPARE(Read(kIndex), Index(6));
+    QCOMPARE(listColumn(0), (QStringList{"1", "2", "3", "4", "5", "6"}));
+}
+
+void TestExportDelete::readingWhileDeleteDataIsOpen_data()
+{
+    QTest::addColumn<bool>("removeRange");
+    QTest::addColumn<QByteArray>("dayFile");
+    QTest::addColumn<QStringList>("quantities");
+    QTest::newRow("rows 3 to 5 removed")
+        << true << Lines({1, 2, 6, 7, 8, 9, 10, 11, 12})
+        << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    QByteArray all;
+    QStringList numbers;
+    for (int n = 1; n <= 12; ++n) {
+        all += Line(n, n);
+        numbers.append(QString::number(n));
+    }
+    QTest::newRow("closed with Esc") << false << all << numbers;
+}
+
+// The port keeps delivering while the modal dialog is open: those readings are stored, listed
+// and counted, and after a removal they follow the kept rows with their own times.
+void TestExportDelete::readingWhileDeleteDataIsOpen()
+{
+    QFETCH(bool, removeRange);
+    QFETCH(QByteArray, dayFile);
+    QFETCH(QStringList, quantities);
+    connect();
+    record(1, 10);
+
+    selectDelete([&](CDeleteDataDlg &dialog) {
+        reading(11);
+        if (removeRange)
+            chooseLine(dialog, 3, 32782);
+        reading(12);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(list()->model()->rowCount(), 12);
+        QCOMPARE(Read(kDayFile).count('\n'), 12);
+        if (removeRange) {
+            chooseLine(dialog, 5, 32783);
+            QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("1056")),
+                              Qt::LeftButton);
+        } else {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
+    });
+
+    QCOMPARE(Read(kDayFile), dayFile);
+    QCOMPARE(listColumn(0), quantities);
+    QCOMPARE(listColumn(1).last(), QStringLiteral("09:00:12"));
+    QCOMPARE(Read(kIndex), Index(int(quantities.size())));
+    QCOMPARE(m_window->m_records.recordCount(), quint64(quantities.size()));
+}
+
+void TestExportDelete::deleteAllThenAReading()
+{
+    connect();
+    record(1, 5);
+    chooseFromRecordMenu(32781);
+    QCOMPARE(list()->model()->rowCount(), 0);
+    QVERIFY(!QFileInfo::exists(kDayFile));
+    QCOMPARE(Read(kIndex), Index(0));
+    QVERIFY(m_prompts->questions.isEmpty());
+
+    reading(6);
+    QCOMPARE(listColumn(0), QStringList{"1"});
+    QCOMPARE(Read(kDayFile), Line(1, 6));
+    QCOMPARE(Read(kIndex), Index(1));
+}
+
+// The window has not ticked yet, so the time pane is still empty: the reading's time comes
+// from its own instant all the same.
+void TestExportDelete::readingBeforeTheFirstTick()
+{
+    m_clock->set(QDateTime(kDay, QTime(9, 0, 3)));
+    m_window->OnComm(ReportFrame() + ReadingFrame(363));
+    QCOMPARE(Read(kDayFile), Line(1, 3));
+    QCOMPARE(listColumn(1), QStringList{"09:00:03"});
+}
+
+// A reading just after midnight, before the clock's tick has seen the new day, belongs wholly
+// to the new day: its file, its index, its quantity and its time.
+void TestExportDelete::readingBetweenMidnightAndTheTick()
+{
+    const QDate before = kDay.addDays(-1);
+    m_window.reset();
+    m_clock->set(QDateTime(before, QTime(23, 59, 58)));
+    openWindow();
+    connect();
+    m_window->OnComm(ReadingFrame(365) + ReadingFrame(366));
+    m_clock->set(QDateTime(kDay, QTime(0, 0, 0)));
+    m_window->OnComm(ReadingFrame(367));
+
+    QCOMPARE(Read("TempData/2024/05/20240520-01.txt"),
+             QByteArray("1,23:59:58,36.5C,0.0C\r\n2,23:59:58,36.6C,0.0C\r\n"));
+    QCOMPARE(Read(kDayFile), QByteArray("1,00:00:00,36.7C,0.0C\r\n"));
+    QCOMPARE(Read("Ini/2024-05-20.ini"),
+             QByteArray("[RECORD]\r\nTOTAL_NUM=2\r\nPATH=TempData/2024/05/20240520\r\n"));
+    QCOMPARE(Read(kIndex), Index(1));
+    QCOMPARE(listColumn(0), QStringList{"1"});
+    QCOMPARE(m_window->findChild<PaneStatusBar *>()->paneText(1), QStringLiteral("2024-05-21"));
+    // The tick that follows finds the day already turned.
+    m_window->OnTimer(CKestrimDlg::kClockTimer);
+    QCOMPARE(listColumn(0), QStringList{"1"});
+}
+
+void TestExportDelete::recordFailuresToldTruly_data()
+{
+    QTest::addColumn<QString>("blocked"); // a folder made where this file belongs
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("day file")
+        << kDayFile << 365
+        << kDayFile + ": Is a directory\nIt is not counted or listed; free the disk or fix the "
+                      "folder's permissions."
+        << 0;
+    QTest::newRow("warning file only")
+        << "TempData/2024/05/20240521-warning.txt" << 380
+        << "The reading is stored and listed, but it could not be added to the warning file "
+           "TempData/2024/05/20240521-warning.txt: Is a directory"
+        << 1;
+    QTest::newRow("index only") << kIndex << 365
+                                << "The reading is stored and listed, but the day's index "
+                                   "Ini/2024-05-21.ini could not be updated: "
+                                << 1;
+}
+
+// Each failure says what became of the reading, and the list agrees.
+void TestExportDelete::recordFailuresToldTruly()
+{
+    QFETCH(QString, blocked);
+    QFETCH(int, tenths);
+    QFETCH(QString, message);
+    QFETCH(int, listed);
+    connect();
+    QFile::remove(blocked);
+    QVERIFY(QDir().mkpath(blocked));
+    m_window->OnComm(ReadingFrame(tenths));
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QVERIFY2(m_prompts->messages[0].contains(message), qPrintable(m_prompts->messages[0]));
+    QCOMPARE(list()->model()->rowCount(), listed);
+    QCOMPARE(m_window->m_records.recordCount(), quint64(listed));
+}
+
+QTEST_MAIN(TestExportDelete)
+#include "tst_export_delete.moc"
