@@ -1,0 +1,197 @@
+// The central store's small parts: the [central] settings and their url, the status pane's
+// texts, the cursor file, and the waits between tries.
+#include "central/centralbackoff.h"
+#include "central/centralcursors.h"
+#include "central/centralsettings.h"
+#include "central/centralstatus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCentralParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void urls_data();
+    void urls();
+    void iniGroup_data();
+    void iniGroup();
+    void statusTexts_data();
+    void statusTexts();
+    void cursorFile();
+    void waitsDoubleToTheCeiling();
+};
+
+void TestCentralParts::urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("full") << "postgresql://kestrim@records.clinic.lan:5433/kestrim" << true
+                          << "records.clinic.lan" << 5433 << "kestrim"
+                          << "kestrim";
+    QTest::newRow("default port") << "postgresql://desk@10.0.0.5/records" << true << "10.0.0.5"
+                                  << 5432 << "desk"
+                                  << "records";
+    QTest::newRow("postgres scheme, no user")
+        << "postgres://db.lan/kestrim" << true << "db.lan" << 5432 << ""
+        << "kestrim";
+    QTest::newRow("socket folder") << "postgresql://kestrim@/kestrim?host=/run/postgresql" << true
+                                   << "/run/postgresql" << 5432 << "kestrim"
+                                   << "kestrim";
+    QTest::newRow("password left out")
+        << "postgresql://kestrim:secret@db.lan/kestrim" << true << "db.lan" << 5432 << "kestrim"
+        << "kestrim";
+    QTest::newRow("empty") << "" << false << "" << 0 << ""
+                           << "";
+    QTest::newRow("other scheme") << "mysql://kestrim@db.lan/kestrim" << false << "" << 0 << ""
+                                  << "";
+    QTest::newRow("no host") << "postgresql:///kestrim" << false << "" << 0 << ""
+                             << "";
+    QTest::newRow("bad port") << "postgresql://db.lan:99999/kestrim" << false << "" << 0 << ""
+                              << "";
+    QTest::newRow("not a url") << "postgresql://db lan/kestrim" << false << "" << 0 << ""
+                               << "";
+}
+
+void TestCentralParts::urls()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, valid);
+    if (url.contains(QStringLiteral(":secret@")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("password")));
+    QString problem;
+    const std::optional<CentralSettings> settings =
+        ParseCentralSettings(url, QStringLiteral("Entrance A"), &problem);
+    QCOMPARE(settings.has_value(), valid);
+    QCOMPARE(problem.isEmpty(), valid || url.isEmpty());
+    if (!valid)
+        return;
+    QTEST(settings->host, "host");
+    QTEST(settings->port, "port");
+    QTEST(settings->user, "user");
+    QTEST(settings->database, "database");
+    QCOMPARE(settings->desk, QStringLiteral("Entrance A"));
+    // The password never reaches the connection, the log or the cursor file.
+    QVERIFY(!settings->identity().contains(QStringLiteral("secret")));
+    QVERIFY(!settings->connectOptions().contains(QStringLiteral("secret")));
+    QVERIFY(settings->connectOptions().contains(QStringLiteral("connect_timeout=")));
+}
+
+void TestCentralParts::iniGroup_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<QString>("desk");
+    QTest::newRow("no ini") << QByteArray() << false << QString();
+    QTest::newRow("no group") << QByteArray("[device]\nport=3\n") << false << QString();
+    QTest::newRow("desk")
+        << QByteArray("[central]\nurl=postgresql://kestrim@db.lan/kestrim\ndesk=Entrance A\n")
+        << true << QStringLiteral("Entrance A");
+    QTest::newRow("desk with a comma")
+        << QByteArray("[central]\nurl=postgresql://kestrim@db.lan/kestrim\ndesk=Gate 2, north\n")
+        << true << QStringLiteral("Gate 2, north");
+    QTest::newRow("no desk: the computer's name")
+        << QByteArray("[central]\nurl=postgresql://kestrim@db.lan/kestrim\n") << true
+        << QSysInfo::machineHostName();
+    QTest::newRow("url empty") << QByteArray("[central]\nurl=\ndesk=Entrance A\n") << false
+                               << QString();
+}
+
+void TestCentralParts::iniGroup()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, configured);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kestrim.ini"));
+    if (!ini.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    const std::optional<CentralSettings> settings = LoadCentralSettings(path);
+    QCOMPARE(settings.has_value(), configured);
+    if (configured)
+        QTEST(settings->desk, "desk");
+}
+
+void TestCentralParts::statusTexts_data()
+{
+    QTest::addColumn<CentralStatus>("status");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    using Link = CentralStatus::Link;
+    QTest::newRow("up to date") << CentralStatus{Link::Reachable, 0} << 1 << "central: up to date";
+    QTest::newRow("not asked yet, nothing waits")
+        << CentralStatus{Link::Unknown, 0} << 1 << "central: up to date";
+    QTest::newRow("waiting") << CentralStatus{Link::Reachable, 37} << 1 << "central: 37 waiting";
+    QTest::newRow("unreachable") << CentralStatus{Link::Unreachable, 0} << 1
+                                 << "central: unreachable";
+    QTest::newRow("unreachable, waiting")
+        << CentralStatus{Link::Unreachable, 5} << 1 << "central: unreachable, 5 waiting";
+    QTest::newRow("最新") << CentralStatus{Link::Reachable, 0} << 0 << "中心库：已是最新";
+    QTest::newRow("待发送") << CentralStatus{Link::Unknown, 37} << 0 << "中心库：37 条待发送";
+    QTest::newRow("无法连接") << CentralStatus{Link::Unreachable, 2} << 0
+                              << "中心库：无法连接，2 条待发送";
+}
+
+void TestCentralParts::statusTexts()
+{
+    QFETCH(CentralStatus, status);
+    QFETCH(int, language);
+    QTEST(CentralStatusText(status, language), "text");
+}
+
+void TestCentralParts::cursorFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kCentralCursorFile);
+    const QString identity = QStringLiteral("postgresql://kestrim@db:5432/kestrim desk=Entrance A");
+    CentralCursors cursors(path, identity);
+    QVERIFY(!cursors.load());
+    const CentralCursor full{37, 0xfedcba9876543210ULL, 962, 1765270800123, 120};
+    const CentralCursor partial{500, 42, -1, 0, -1};
+    cursors.set(QStringLiteral("TempData/2026/12/20261209-01.txt"), full);
+    cursors.set(QStringLiteral("TempData/2026/12/20261208-13.txt"), partial);
+    QVERIFY(cursors.save());
+
+    CentralCursors again(path, identity);
+    QVERIFY(again.load());
+    QCOMPARE(again.dayFiles().size(), 2);
+    QCOMPARE(*again.find(QStringLiteral("TempData/2026/12/20261209-01.txt")), full);
+    QCOMPARE(*again.find(QStringLiteral("TempData/2026/12/20261208-13.txt")), partial);
+
+    // Another desk, or a damaged line: nothing is taken as confirmed.
+    CentralCursors otherDesk(path, identity + QStringLiteral("B"));
+    QVERIFY(!otherDesk.load());
+    QVERIFY(otherDesk.dayFiles().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("TempData/2026/12/20261207-01.txt\t5\tzz\t1\t2\t3\n");
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("line 5 is damaged")));
+    QVERIFY(!again.load());
+    QVERIFY(again.dayFiles().isEmpty());
+}
+
+void TestCentralParts::waitsDoubleToTheCeiling()
+{
+    CentralBackoff backoff;
+    QList<int> waits;
+    for (int i = 0; i < 8; ++i)
+        waits.append(backoff.next());
+    QCOMPARE(waits, (QList<int>{2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
+    backoff.reset();
+    QCOMPARE(backoff.lastMs(), 0);
+    QCOMPARE(backoff.next(), 2000);
+}
+
+QTEST_GUILESS_MAIN(TestCentralParts)
+#include "tst_centralparts.moc"
