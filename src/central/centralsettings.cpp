@@ -2,16 +2,32 @@
 
 #include "logging.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace {
 
 // Long enough for a server across a slow link, short enough that a desk gives up on a hung one
 // in good time; libpq takes no less than 2 s.
 constexpr int kConnectTimeoutS = 3;
+
+// The url options handed to the client library as they are.
+const QStringList kTlsOptions{QStringLiteral("sslmode"), QStringLiteral("sslrootcert"),
+                              QStringLiteral("sslcert"), QStringLiteral("sslkey"),
+                              QStringLiteral("sslcrl"),  QStringLiteral("require_auth")};
+const QStringList kSslModes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                            QStringLiteral("prefer"),    QStringLiteral("require"),
+                            QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 
 // QSettings reads an unquoted value with commas as a list; a desk may have a comma in its name.
 QString TextValue(const QSettings &ini, const QString &key)
@@ -26,18 +42,47 @@ QString TextValue(const QSettings &ini, const QString &key)
 
 QString CentralSettings::identity() const
 {
-    return QStringLiteral("postgresql://%1@%2:%3/%4 desk=%5")
-        .arg(user, host, QString::number(port), database, desk);
+    return QStringLiteral("postgresql://%1@%2:%3/%4 installation=%5")
+        .arg(user, host, QString::number(port), database, installation);
 }
 
-QString CentralSettings::connectOptions() const
+QList<QPair<QString, QString>> CentralSettings::connectParameters(const QString &purpose) const
 {
-    // Keepalives notice a server that vanished while the connection was idle (a cable pulled,
-    // a firewall dropping the link); a server that answers no more is cut off by the store's
-    // own watchdog.
-    return QStringLiteral("connect_timeout=%1;application_name=kestrim;keepalives=1;"
-                          "keepalives_idle=30;keepalives_interval=10;keepalives_count=3")
-        .arg(kConnectTimeoutS);
+    QList<QPair<QString, QString>> parameters{
+        {QStringLiteral("host"), host},
+        {QStringLiteral("port"), QString::number(port)},
+        {QStringLiteral("connect_timeout"), QString::number(kConnectTimeoutS)},
+        {QStringLiteral("application_name"), QStringLiteral("kestrim ") + purpose},
+        // Keepalives notice a server that vanished while the connection was idle (a cable
+        // pulled, a firewall dropping the link); tcp_user_timeout one that stopped taking what
+        // is sent; a server that takes it and answers no more is given up by the connection's
+        // own deadline.
+        {QStringLiteral("keepalives"), QStringLiteral("1")},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+        {QStringLiteral("tcp_user_timeout"), QString::number(answerLimitMs)},
+    };
+    if (!user.isEmpty())
+        parameters.append({QStringLiteral("user"), user});
+    if (!database.isEmpty())
+        parameters.append({QStringLiteral("dbname"), database});
+    parameters.append(tls);
+    return parameters;
+}
+
+QString RedactedUrl(const QString &url)
+{
+    // scheme://user:password@host…: everything between the first ':' after "//" and the last '@'
+    // of the authority.
+    static const QRegularExpression password(QStringLiteral("^([^:/?#]*://[^:/?#@]*):[^/?#]*@"));
+    QString redacted = url;
+    redacted.replace(password, QStringLiteral("\\1:***@"));
+    // A password given as an option.
+    static const QRegularExpression option(QStringLiteral("([?&]password=)[^&#]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    redacted.replace(option, QStringLiteral("\\1***"));
+    return redacted;
 }
 
 std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QString &desk,
@@ -51,8 +96,9 @@ std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QS
     if (url.trimmed().isEmpty())
         return refuse({});
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    // QUrl's own message quotes the url, password and all: only where it went wrong is said.
     if (!parsed.isValid())
-        return refuse(QStringLiteral("not a url: ") + parsed.errorString());
+        return refuse(QStringLiteral("not a url"));
     if (parsed.scheme() != QStringLiteral("postgresql") &&
         parsed.scheme() != QStringLiteral("postgres"))
         return refuse(QStringLiteral("not a postgresql:// url"));
@@ -62,6 +108,22 @@ std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QS
 
     CentralSettings settings;
     const QUrlQuery query(parsed);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QStringLiteral("host") || key == QStringLiteral("port"))
+            continue;
+        if (!kTlsOptions.contains(key))
+            return refuse(QStringLiteral("the url's option \"%1\" is not one Kestrim passes on "
+                                         "(host, port, %2)")
+                              .arg(key, kTlsOptions.join(QStringLiteral(", "))));
+        if (key == QStringLiteral("sslmode") && !kSslModes.contains(value))
+            return refuse(QStringLiteral("sslmode \"%1\" is none of %2")
+                              .arg(value, kSslModes.join(QStringLiteral(", "))));
+        if (key == QStringLiteral("require_auth") && PQlibVersion() < 160000)
+            return refuse(QStringLiteral("require_auth needs PostgreSQL's client library 16 or "
+                                         "later; this desk has %1")
+                              .arg(PQlibVersion() / 10000));
+        settings.tls.append({key, value});
+    }
     settings.host = query.hasQueryItem(QStringLiteral("host"))
                         ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
                         : parsed.host(QUrl::FullyDecoded);
@@ -81,15 +143,46 @@ std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QS
     return settings;
 }
 
-std::optional<CentralSettings> LoadCentralSettings(const QString &path)
+std::optional<CentralSettings> LoadCentralSettings(const QString &path, QString *problem)
 {
     const QSettings ini(path, QSettings::IniFormat);
-    QString problem;
+    QString why;
+    const QString url = TextValue(ini, QStringLiteral("central/url"));
     std::optional<CentralSettings> settings =
-        ParseCentralSettings(TextValue(ini, QStringLiteral("central/url")),
-                             TextValue(ini, QStringLiteral("central/desk")), &problem);
-    if (!settings && !problem.isEmpty())
-        qCWarning(lcCentral) << path << "[central] url:" << problem
-                             << "; readings are kept on this desk only";
+        ParseCentralSettings(url, TextValue(ini, QStringLiteral("central/desk")), &why);
+    if (!settings && !why.isEmpty())
+        qCWarning(lcCentral).noquote()
+            << path << "[central] url" << RedactedUrl(url) << "refused:" << why
+            << "; readings are kept on this desk only";
+    if (settings) {
+        settings->installation =
+            LoadInstallationId(QFileInfo(path).dir().filePath(kInstallationFile));
+        if (settings->installation.isEmpty()) {
+            why = QStringLiteral("%1 cannot be written").arg(kInstallationFile);
+            settings.reset();
+        }
+    }
+    if (problem)
+        *problem = why;
     return settings;
+}
+
+QString LoadInstallationId(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QUuid id = QUuid::fromString(QString::fromLatin1(file.read(100)).trimmed());
+        if (!id.isNull())
+            return id.toString(QUuid::WithoutBraces);
+        qCWarning(lcCentral) << path << "holds no installation id; a new one is made";
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(id.toLatin1() + '\n') < 0 || !out.commit() ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
+        qCWarning(lcCentral) << path << "cannot be written:" << out.errorString();
+        return {};
+    }
+    qCInfo(lcCentral) << "this installation is" << id;
+    return id;
 }

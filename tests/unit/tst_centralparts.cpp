@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 class TestCentralParts : public QObject {
     Q_OBJECT
@@ -18,6 +19,9 @@ class TestCentralParts : public QObject {
 private slots:
     void urls_data();
     void urls();
+    void refusedUrlIsLoggedWithoutItsPassword_data();
+    void refusedUrlIsLoggedWithoutItsPassword();
+    void installationId();
     void iniGroup_data();
     void iniGroup();
     void statusTexts_data();
@@ -34,31 +38,42 @@ void TestCentralParts::urls_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("tls");
     QTest::newRow("full") << "postgresql://kestrim@records.clinic.lan:5433/kestrim" << true
                           << "records.clinic.lan" << 5433 << "kestrim"
-                          << "kestrim";
+                          << "kestrim" << QString();
+    QTest::newRow("verify-full")
+        << "postgresql://kestrim@records.clinic.lan/kestrim?sslmode=verify-full&sslrootcert="
+           "/etc/kestrim/ca.crt&sslcrl=/etc/kestrim/ca.crl&sslcert=desk.crt&sslkey=desk.key"
+        << true << "records.clinic.lan" << 5432 << "kestrim"
+        << "kestrim"
+        << "sslmode=verify-full sslrootcert=/etc/kestrim/ca.crt sslcrl=/etc/kestrim/ca.crl "
+           "sslcert=desk.crt sslkey=desk.key";
+    QTest::newRow("unknown option")
+        << "postgresql://kestrim@db.lan/kestrim?sslmod=require" << false << "" << 0 << ""
+        << "" << QString();
     QTest::newRow("default port") << "postgresql://desk@10.0.0.5/records" << true << "10.0.0.5"
                                   << 5432 << "desk"
-                                  << "records";
+                                  << "records" << QString();
     QTest::newRow("postgres scheme, no user")
         << "postgres://db.lan/kestrim" << true << "db.lan" << 5432 << ""
-        << "kestrim";
+        << "kestrim" << QString();
     QTest::newRow("socket folder") << "postgresql://kestrim@/kestrim?host=/run/postgresql" << true
                                    << "/run/postgresql" << 5432 << "kestrim"
-                                   << "kestrim";
+                                   << "kestrim" << QString();
     QTest::newRow("password left out")
         << "postgresql://kestrim:secret@db.lan/kestrim" << true << "db.lan" << 5432 << "kestrim"
-        << "kestrim";
+        << "kestrim" << QString();
     QTest::newRow("empty") << "" << false << "" << 0 << ""
-                           << "";
+                           << "" << QString();
     QTest::newRow("other scheme") << "mysql://kestrim@db.lan/kestrim" << false << "" << 0 << ""
-                                  << "";
+                                  << "" << QString();
     QTest::newRow("no host") << "postgresql:///kestrim" << false << "" << 0 << ""
-                             << "";
+                             << "" << QString();
     QTest::newRow("bad port") << "postgresql://db.lan:99999/kestrim" << false << "" << 0 << ""
-                              << "";
+                              << "" << QString();
     QTest::newRow("not a url") << "postgresql://db lan/kestrim" << false << "" << 0 << ""
-                               << "";
+                               << "" << QString();
 }
 
 void TestCentralParts::urls()
@@ -81,8 +96,82 @@ void TestCentralParts::urls()
     QCOMPARE(settings->desk, QStringLiteral("Entrance A"));
     // The password never reaches the connection, the log or the cursor file.
     QVERIFY(!settings->identity().contains(QStringLiteral("secret")));
-    QVERIFY(!settings->connectOptions().contains(QStringLiteral("secret")));
-    QVERIFY(settings->connectOptions().contains(QStringLiteral("connect_timeout=")));
+    QStringList parameters;
+    for (const auto &[key, value] : settings->connectParameters(QStringLiteral("sender")))
+        parameters.append(key + u'=' + value);
+    QVERIFY(!parameters.join(u' ').contains(QStringLiteral("secret")));
+    QVERIFY(parameters.contains(QStringLiteral("connect_timeout=3")));
+    QVERIFY(parameters.contains(QStringLiteral("tcp_user_timeout=10000")));
+    QTEST(parameters.filter(QStringLiteral("ssl")).join(u' '), "tls");
+}
+
+// A url that is refused is logged without its password, and so is every url that is logged.
+void TestCentralParts::refusedUrlIsLoggedWithoutItsPassword_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown option")
+        << "postgresql://kestrim:hunter2@db.lan/kestrim?sslmode=verify-full&gssencmode=disable"
+        << "the url's option \"gssencmode\" is not one Kestrim passes on (host, port, sslmode, "
+           "sslrootcert, sslcert, sslkey, sslcrl, require_auth)";
+    QTest::newRow("password as an option")
+        << "postgresql://kestrim@db.lan/kestrim?password=hunter2"
+        << "the url's option \"password\" is not one Kestrim passes on (host, port, sslmode, "
+           "sslrootcert, sslcert, sslkey, sslcrl, require_auth)";
+    QTest::newRow("sslmode misspelt") << "postgresql://kestrim:hunter2@db.lan/k?sslmode=verify"
+                                      << "sslmode \"verify\" is none of disable, allow, prefer, "
+                                         "require, verify-ca, verify-full";
+    QTest::newRow("does not parse") << "postgresql://kestrim:hunter2@db lan/kestrim"
+                                    << "not a url";
+    QTest::newRow("bad port") << "postgresql://kestrim:hunter2@db.lan:99999/kestrim"
+                              << "not a url";
+}
+
+void TestCentralParts::refusedUrlIsLoggedWithoutItsPassword()
+{
+    QFETCH(QString, url);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kestrim.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[central]\nurl=" + url.toUtf8() + "\n");
+    file.close();
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { logged.append(text); });
+    QString problem;
+    const std::optional<CentralSettings> settings = LoadCentralSettings(path, &problem);
+    qInstallMessageHandler(previous);
+    QVERIFY(!settings);
+    QTEST(problem, "problem");
+    QVERIFY(!logged.isEmpty());
+    for (const QString &line : std::as_const(logged))
+        QVERIFY2(!line.contains(QStringLiteral("hunter2")), qPrintable(line));
+    QVERIFY(logged.join(u' ').contains(QStringLiteral(":***@")) ||
+            logged.join(u' ').contains(QStringLiteral("password=***")));
+    // Nothing is made for a url refused.
+    QVERIFY(!QFile::exists(dir.filePath(kInstallationFile)));
+}
+
+// Made once, kept, readable by its owner alone; a damaged one is made again.
+void TestCentralParts::installationId()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kInstallationFile);
+    const QString id = LoadInstallationId(path);
+    QVERIFY(!QUuid::fromString(id).isNull());
+    QCOMPARE(LoadInstallationId(path), id);
+    QCOMPARE(QFile::permissions(path),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not an id\n");
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("holds no installation")));
+    const QString again = LoadInstallationId(path);
+    QVERIFY(!QUuid::fromString(again).isNull());
+    QVERIFY(again != id);
 }
 
 void TestCentralParts::iniGroup_data()
@@ -138,6 +227,18 @@ void TestCentralParts::statusTexts_data()
         << CentralStatus{Link::Unreachable, 5} << 1 << "central: unreachable, 5 waiting";
     QTest::newRow("最新") << CentralStatus{Link::Reachable, 0} << 0 << "中心库：已是最新";
     QTest::newRow("待发送") << CentralStatus{Link::Unknown, 37} << 0 << "中心库：37 条待发送";
+    CentralStatus missing;
+    missing.missing = 2;
+    QTest::newRow("day files missing") << missing << 1 << "central: day files missing";
+    CentralStatus shared{Link::Reachable, 3};
+    shared.nameShared = true;
+    QTest::newRow("name shared") << shared << 1
+                                 << "central: desk name used by another installation, 3 waiting";
+    CentralStatus why{Link::Unreachable, 4};
+    why.reason = QStringLiteral("SSL error: certificate verify failed");
+    QTest::newRow("unreachable, why")
+        << why << 1 << "central: unreachable (SSL error: certificate verify failed), 4 waiting";
+    QTest::newRow("日文件缺失") << missing << 0 << "中心库：日文件缺失";
     QTest::newRow("无法连接") << CentralStatus{Link::Unreachable, 2} << 0
                               << "中心库：无法连接，2 条待发送";
 }
