@@ -1,13 +1,17 @@
-// Which serial device stands behind "COM1" … "COM20".
+// Which device stands behind "COM1" … "COM20".
 //
-// On Linux COMn is the device named by the link Ports/comn in the working folder when that link
-// exists (so a simulator's pseudo-terminal or a udev name can be put behind any number);
-// otherwise COM1–COM10 are /dev/ttyUSB0–9 and COM11–COM20 are /dev/ttyACM0–9, the USB serial
-// adapters these thermometers come with. On Windows COMn is \\.\COMn.
+// COMn is what the entry Ports/comn in the working folder names, when there is one:
+// - a text file naming the device on its first line: a Windows port ("COM37", for an adapter
+//   Windows numbered above 20), a device path ("/dev/serial/by-id/…"), or "pipe:NAME", a local
+//   socket (a named pipe on Windows) such as the one kestrim-sim serves;
+// - on Linux also a symbolic link to the device (a simulator's pseudo-terminal, a udev name).
+// Otherwise COMn is \\.\COMn on Windows; on Linux COM1–COM10 are /dev/ttyUSB0–9 and
+// COM11–COM20 are /dev/ttyACM0–9, the USB serial adapters these thermometers come with.
 #pragma once
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 
 class PortMap {
 public:
@@ -20,14 +24,28 @@ public:
 
     static QString PortName(int portNumber); // "COM3"
     static QString DefaultDevice(int portNumber);
+    // The device a Ports/ text names: "COM37" → \\.\COM37 on Windows; others as they are.
+    static QString DeviceFromText(const QString &text);
+    static bool IsPipe(const QString &device) { return device.startsWith(kPipePrefix); }
+    static QString PipeName(const QString &device) { return device.mid(kPipePrefix.size()); }
+    // The serial ports the system lists now, by device and by name ("/dev/ttyUSB0", "COM3").
+    static QStringList SystemPorts();
 
     // The device to open for COMn.
     QString device(int portNumber) const;
     // What the operator is shown for COMn, e.g. "Ports/com3 → /dev/pts/4" or "/dev/ttyUSB2".
     QString describe(int portNumber) const;
+    // Whether COMn is worth trying without being asked: it has an entry in Ports/, or its
+    // device is among systemPorts. Opening a port the system does not list costs time (a
+    // Bluetooth port can hold each open for seconds) and cannot succeed.
+    bool isListed(int portNumber, const QStringList &systemPorts) const;
 
 private:
-    QString linkPath(int portNumber) const;
+    static inline const QString kPipePrefix = QStringLiteral("pipe:");
+
+    QString entryPath(int portNumber) const;
+    // The first line of a Ports/ text file; nothing for a link or when there is no file.
+    QString entryText(int portNumber) const;
 
     QDir m_base;
 };
