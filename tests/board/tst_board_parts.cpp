@@ -32,16 +32,26 @@ void TestBoardParts::language_data()
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("accept");
     QTest::addColumn<Language>("expected");
-    QTest::newRow("nothing") << "" << "" << Language::English;
-    QTest::newRow("?lang=zh") << "zh" << "en-US" << Language::Chinese;
-    QTest::newRow("?lang=en over Chinese") << "en" << "zh-CN" << Language::English;
-    QTest::newRow("unknown lang falls to the header") << "fr" << "zh-TW,zh" << Language::Chinese;
-    QTest::newRow("zh-CN first") << "" << "zh-CN,zh;q=0.9,en;q=0.8" << Language::Chinese;
-    QTest::newRow("English weighs more") << "" << "zh;q=0.5,en-GB" << Language::English;
-    QTest::newRow("equal weights: the first") << "" << "en;q=0.7,zh;q=0.7" << Language::English;
-    QTest::newRow("other languages first") << "" << "fr-FR,de;q=0.9,zh;q=0.3" << Language::Chinese;
-    QTest::newRow("zh not a prefix of zhx") << "" << "zhx,en;q=0.1" << Language::English;
-    QTest::newRow("q=0 is refused") << "" << "zh;q=0" << Language::English;
+    QTest::newRow("nothing") << ""
+                             << "" << Language::English;
+    QTest::newRow("?lang=zh") << "zh"
+                              << "en-US" << Language::Chinese;
+    QTest::newRow("?lang=en over Chinese") << "en"
+                                           << "zh-CN" << Language::English;
+    QTest::newRow("unknown lang falls to the header") << "fr"
+                                                      << "zh-TW,zh" << Language::Chinese;
+    QTest::newRow("zh-CN first") << ""
+                                 << "zh-CN,zh;q=0.9,en;q=0.8" << Language::Chinese;
+    QTest::newRow("English weighs more") << ""
+                                         << "zh;q=0.5,en-GB" << Language::English;
+    QTest::newRow("equal weights: the first") << ""
+                                              << "en;q=0.7,zh;q=0.7" << Language::English;
+    QTest::newRow("other languages first") << ""
+                                           << "fr-FR,de;q=0.9,zh;q=0.3" << Language::Chinese;
+    QTest::newRow("zh not a prefix of zhx") << ""
+                                            << "zhx,en;q=0.1" << Language::English;
+    QTest::newRow("q=0 is refused") << ""
+                                    << "zh;q=0" << Language::English;
 }
 
 void TestBoardParts::language()
@@ -89,11 +99,12 @@ void TestBoardParts::commandLine_data()
     QTest::addColumn<QString>("said"); // part of the problem, or the listening address
     QTest::newRow("url alone: 127.0.0.1")
         << QStringList{"--url", "postgresql://reader@records/kestrim"} << true << "127.0.0.1:8080";
-    QTest::newRow("listen")
-        << QStringList{"--url", "postgresql://reader@records/kestrim", "--listen", "0.0.0.0:81"}
-        << true << "0.0.0.0:81";
+    QTest::newRow("listen") << QStringList{"--url", "postgresql://reader@records/kestrim",
+                                           "--listen", "0.0.0.0:81"}
+                            << true << "0.0.0.0:81";
     QTest::newRow("TLS options")
-        << QStringList{"--url", "postgresql://reader@records/kestrim?sslmode=verify-full&sslrootcert=ca.crt"}
+        << QStringList{"--url",
+                       "postgresql://reader@records/kestrim?sslmode=verify-full&sslrootcert=ca.crt"}
         << true << "127.0.0.1:8080";
     QTest::newRow("no url") << QStringList{} << false << "--url is required";
     QTest::newRow("unknown option")
@@ -101,9 +112,9 @@ void TestBoardParts::commandLine_data()
         << "\"timeout\"";
     QTest::newRow("password redacted")
         << QStringList{"--url", "mysql://reader:hunter2@records/kestrim"} << false << "***";
-    QTest::newRow("bad listen")
-        << QStringList{"--url", "postgresql://reader@records/kestrim", "--listen", "everywhere"}
-        << false << "--listen everywhere";
+    QTest::newRow("bad listen") << QStringList{"--url", "postgresql://reader@records/kestrim",
+                                               "--listen", "everywhere"}
+                                << false << "--listen everywhere";
 }
 
 void TestBoardParts::commandLine()
@@ -113,8 +124,8 @@ void TestBoardParts::commandLine()
     QFETCH(QString, said);
     QString problem;
     bool helpOnly = true;
-    const std::optional<BoardOptions> options =
-        ParseBoardOptions(QStringList{QStringLiteral("kestrim-board")} + arguments, &problem, &helpOnly);
+    const std::optional<BoardOptions> options = ParseBoardOptions(
+        QStringList{QStringLiteral("kestrim-board")} + arguments, &problem, &helpOnly);
     QCOMPARE(bool(options), parsed);
     QVERIFY(!helpOnly);
     if (parsed) {
@@ -159,9 +170,9 @@ void TestBoardParts::quietAfterTenMinutesOnTodayOnly()
     answer.known = answer.reachable = true;
     answer.readAt = kNow;
     answer.day.date = day;
-    answer.day.desks = {{QStringLiteral("Entrance A"), QStringLiteral("u1"), 1, 40, 2,
-                         kNow.addSecs(-silentSecs)},
-                        {QStringLiteral("Hall B"), QStringLiteral("u2"), 2, 5, 1, kNow}};
+    answer.day.desks = {
+        {QStringLiteral("Entrance A"), QStringLiteral("u1"), 1, 40, 2, kNow.addSecs(-silentSecs)},
+        {QStringLiteral("Hall B"), QStringLiteral("u2"), 2, 5, 1, kNow}};
     const QJsonObject json = Json(answer, kNow);
     QCOMPARE(json[QStringLiteral("desks")][0][QStringLiteral("quiet")], QJsonValue(quiet));
     QCOMPARE(json[QStringLiteral("desks")][1][QStringLiteral("quiet")], QJsonValue(false));
@@ -174,12 +185,24 @@ void TestBoardParts::celsius_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("celsius");
-    QTest::newRow("°C as it is") << "38.2" << "C" << "38.2";
-    QTest::newRow("°F 100.4") << "100.4" << "F" << "38.0";
-    QTest::newRow("°F 99.5") << "99.5" << "F" << "37.5";
-    QTest::newRow("°F below freezing") << "25.3" << "F" << "-3.6";
-    QTest::newRow("a count") << "12" << "count" << "";
-    QTest::newRow("no number") << "x" << "C" << "";
+    QTest::newRow("°C as it is") << "38.2"
+                                 << "C"
+                                 << "38.2";
+    QTest::newRow("°F 100.4") << "100.4"
+                              << "F"
+                              << "38.0";
+    QTest::newRow("°F 99.5") << "99.5"
+                             << "F"
+                             << "37.5";
+    QTest::newRow("°F below freezing") << "25.3"
+                                       << "F"
+                                       << "-3.6";
+    QTest::newRow("a count") << "12"
+                             << "count"
+                             << "";
+    QTest::newRow("no number") << "x"
+                               << "C"
+                               << "";
 }
 
 void TestBoardParts::celsius()
