@@ -2,11 +2,11 @@
 
 #include "logging.h"
 #include "records/filesharing.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUrl>
@@ -83,20 +83,6 @@ QList<QPair<QString, QString>> CentralSettings::connectParameters(const QString 
     return parameters;
 }
 
-QString RedactedUrl(const QString &url)
-{
-    // scheme://user:password@host…: everything between the first ':' after "//" and the last '@'
-    // of the authority.
-    static const QRegularExpression password(QStringLiteral("^([^:/?#]*://[^:/?#@]*):[^/?#]*@"));
-    QString redacted = url;
-    redacted.replace(password, QStringLiteral("\\1:***@"));
-    // A password given as an option.
-    static const QRegularExpression option(QStringLiteral("([?&]password=)[^&#]*"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    redacted.replace(option, QStringLiteral("\\1***"));
-    return redacted;
-}
-
 std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QString &desk,
                                                     QString *problem)
 {
@@ -107,13 +93,23 @@ std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QS
     };
     if (url.trimmed().isEmpty())
         return refuse({});
+    // No refusal quotes the url or any part of it: a password with a character that needed
+    // %-escaping ('#', '/', '?', '@') ends the url's authority early, and whatever follows, the
+    // rest of the password included, lands in the port, the path, the options or a fragment.
+    // QUrl's own message quotes the url, password and all.
+    const QString unread = QStringLiteral("the url could not be read");
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    // QUrl's own message quotes the url, password and all: only where it went wrong is said.
     if (!parsed.isValid())
-        return refuse(QStringLiteral("not a url"));
+        return refuse(unread);
     if (parsed.scheme() != QStringLiteral("postgresql") &&
         parsed.scheme() != QStringLiteral("postgres"))
-        return refuse(QStringLiteral("not a postgresql:// url"));
+        return refuse(QStringLiteral("the url is not a PostgreSQL one"));
+    // An '@' after the host is the end of a password cut short; a PostgreSQL url has no
+    // fragment.
+    if (parsed.hasFragment() || parsed.path(QUrl::FullyEncoded).contains(u'@') ||
+        parsed.query(QUrl::FullyEncoded).contains(u'@') ||
+        parsed.query(QUrl::FullyDecoded).contains(u'@'))
+        return refuse(unread);
     if (!parsed.password().isEmpty())
         qCWarning(lcCentral) << "the password in the url is not used; PGPASSWORD or ~/.pgpass "
                                 "give it";
@@ -123,13 +119,16 @@ std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QS
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (key == QStringLiteral("host") || key == QStringLiteral("port"))
             continue;
+        if (key.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0)
+            return refuse(QStringLiteral("the url gives a password as an option; PGPASSWORD or "
+                                         "~/.pgpass give it"));
         if (!kTlsOptions.contains(key))
-            return refuse(QStringLiteral("the url's option \"%1\" is not one Kestrim passes on "
-                                         "(host, port, %2)")
-                              .arg(key, kTlsOptions.join(QStringLiteral(", "))));
+            return refuse(QStringLiteral("the url has an option Kestrim does not pass on (it "
+                                         "passes host, port, %1)")
+                              .arg(kTlsOptions.join(QStringLiteral(", "))));
         if (key == QStringLiteral("sslmode") && !kSslModes.contains(value))
-            return refuse(QStringLiteral("sslmode \"%1\" is none of %2")
-                              .arg(value, kSslModes.join(QStringLiteral(", "))));
+            return refuse(QStringLiteral("the url's sslmode is none of %1")
+                              .arg(kSslModes.join(QStringLiteral(", "))));
         if (key == QStringLiteral("require_auth") && ClientLibraryVersion() < 160000)
             return refuse(QStringLiteral("require_auth needs PostgreSQL's client library 16 or "
                                          "later; this desk has %1")
@@ -157,15 +156,22 @@ std::optional<CentralSettings> ParseCentralSettings(const QString &url, const QS
 
 std::optional<CentralSettings> LoadCentralSettings(const QString &path, QString *problem)
 {
-    const QSettings ini(path, QSettings::IniFormat);
     QString why;
+    // QSettings opens the file itself and would wait for ever on a named pipe in its place.
+    if (!RegularFile::Usable(path, &why)) {
+        why = QFileInfo(path).fileName() + u' ' + why;
+        qCWarning(lcCentral).noquote() << why << "; readings are kept on this desk only";
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    }
+    const QSettings ini(path, QSettings::IniFormat);
     const QString url = TextValue(ini, QStringLiteral("central/url"));
     std::optional<CentralSettings> settings =
         ParseCentralSettings(url, TextValue(ini, QStringLiteral("central/desk")), &why);
     if (!settings && !why.isEmpty())
         qCWarning(lcCentral).noquote()
-            << path << "[central] url" << RedactedUrl(url) << "refused:" << why
-            << "; readings are kept on this desk only";
+            << path << "[central] url refused:" << why << "; readings are kept on this desk only";
     if (settings) {
         settings->installation =
             LoadInstallationId(QFileInfo(path).dir().filePath(kInstallationFile));
@@ -179,17 +185,32 @@ std::optional<CentralSettings> LoadCentralSettings(const QString &path, QString 
     return settings;
 }
 
+QString CentralDeskName(const QString &path)
+{
+    if (!RegularFile::Usable(path))
+        return {};
+    const QSettings ini(path, QSettings::IniFormat);
+    const std::optional<CentralSettings> settings =
+        ParseCentralSettings(TextValue(ini, QStringLiteral("central/url")),
+                             TextValue(ini, QStringLiteral("central/desk")));
+    return settings ? settings->desk : QString();
+}
+
 QString LoadInstallationId(const QString &path)
 {
+    QString error;
+    if (!RegularFile::Usable(path, &error)) {
+        qCWarning(lcCentral).noquote() << path << error;
+        return {};
+    }
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (RegularFile::Open(file, QIODevice::ReadOnly)) {
         const QUuid id = QUuid::fromString(QString::fromLatin1(file.read(100)).trimmed());
         if (!id.isNull())
             return id.toString(QUuid::WithoutBraces);
         qCWarning(lcCentral) << path << "holds no installation id; a new one is made";
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString error;
     if (!FileSharing::ReplaceContents(path, id.toLatin1() + '\n', &error) ||
         !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
         qCWarning(lcCentral) << path << "cannot be written:" << error;

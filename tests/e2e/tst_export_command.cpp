@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString kFixture = QStringLiteral(KESTRIM_REPORT_FIXTURE);
@@ -44,8 +48,10 @@ struct Run {
     QString output;       // standard output
 };
 
-// Runs kestrim in `folder`, with no display and no $KESTRIM_HOME unless `home` is given.
-Run Kestrim(const QString &folder, const QStringList &arguments, const QString &home = {})
+// Runs kestrim in `folder`, with no display and no $KESTRIM_HOME unless `home` is given; with
+// a runtime folder of its own unless `runtime` is false (as under cron).
+Run Kestrim(const QString &folder, const QStringList &arguments, const QString &home = {},
+            bool runtime = true)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -53,8 +59,10 @@ Run Kestrim(const QString &folder, const QStringList &arguments, const QString &
         environment.remove(QString::fromLatin1(name));
     if (!home.isEmpty())
         environment.insert(QStringLiteral("KESTRIM_HOME"), home);
-    // A runtime folder of its own keeps Qt from warning that there is none.
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/.runtime"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (runtime)
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/.runtime"));
     QDir(folder).mkdir(QStringLiteral(".runtime"));
     QFile::setPermissions(folder + QStringLiteral("/.runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -87,6 +95,11 @@ private slots:
     void readsTheDataFolder();
     void portDevice_data();
     void portDevice();
+    void refusedTargets_data();
+    void refusedTargets();
+    void exportsArePrivate();
+    void failureIsOneCleanLine_data();
+    void failureIsOneCleanLine();
 
 private:
     std::unique_ptr<WorkingFolder> m_dir;
@@ -155,6 +168,9 @@ void TestExportCommand::exports_data()
     QTest::newRow("unknown ending") << QStringList{"--export", "out.doc"} << 2 << missing
                                     << "kestrim: --export \"out.doc\" does not end in .pdf, "
                                        ".xlsx, .csv or .txt";
+    QTest::newRow("an ending without its dot")
+        << QStringList{"--export", "reportpdf"} << 2 << missing
+        << "kestrim: --export \"reportpdf\" does not end in .pdf, .xlsx, .csv or .txt";
     QTest::newRow("not a date") << QStringList{"--export", "out.csv", "--day", "2026-13-01"} << 2
                                 << missing
                                 << "kestrim: --day \"2026-13-01\" is not a date like 2026-12-09";
@@ -252,6 +268,9 @@ void TestExportCommand::portDevice_data()
                                                  << "@/Ports/com4";
     QTest::newRow("a text naming a local socket") << "5"
                                                   << "pipe:kestrim-com5";
+    // Printed as one line of what the text holds: no escape sequence reaches the terminal.
+    QTest::newRow("control characters, escaped") << "6"
+                                                 << "pipe:a\\x1b[2Jb\\x07\\tc\\\\d";
 }
 
 void TestExportCommand::portDevice()
@@ -264,10 +283,143 @@ void TestExportCommand::portDevice()
     QVERIFY(QDir().mkpath("Ports"));
     QVERIFY(QFile::link("/nonexistent/pts/9", "Ports/com4"));
     Write("Ports/com5", "pipe:kestrim-com5\r\n");
+    Write("Ports/com6", "pipe:a\x1b[2Jb\x07\tc\\d\r\n");
     const Run run = Kestrim(m_dir->path(), {"--port", port, "--device"});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(u'\n')));
     QCOMPARE(run.output, device.replace(u'@', m_dir->path()) + u'\n');
+}
+
+// An export is written only onto a regular file or a new one: never through a symbolic link
+// (the file it names stays as it was), never onto a named pipe (which would wait for a reader)
+// or a folder. It exits 1, says why in one line, and leaves nothing behind.
+void TestExportCommand::refusedTargets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    const QString link = QStringLiteral("it is a symbolic link; an export is never written "
+                                        "through one");
+    const QString special =
+        QStringLiteral("it is not a regular file (a named pipe, a socket or a device)");
+    QTest::newRow("link to a file, CSV") << "link"
+                                         << "out.csv" << link;
+    QTest::newRow("link to a file, PDF") << "link"
+                                         << "out.pdf" << link;
+    QTest::newRow("link to a file, TXT") << "link"
+                                         << "out.txt" << link;
+    QTest::newRow("dangling link") << "dangling"
+                                   << "out.csv" << link;
+    QTest::newRow("named pipe, PDF") << "fifo"
+                                     << "out.pdf" << special;
+    QTest::newRow("named pipe, workbook") << "fifo"
+                                          << "out.xlsx" << special;
+    QTest::newRow("folder") << "folder"
+                            << "out.csv" << QStringLiteral("it is a folder");
+}
+
+void TestExportCommand::refusedTargets()
+{
+#ifdef Q_OS_WIN
+    QSKIP("links and named pipes of the file system are POSIX ones");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("someone-elses.txt");
+    const QString nowhere = elsewhere.filePath("not-yet");
+    if (kind == "link") {
+        Write(victim, "kept\n");
+        QVERIFY(QFile::link(victim, target));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(nowhere, target));
+    } else if (kind == "fifo") {
+        QVERIFY(::mkfifo(qPrintable(target), 0600) == 0);
+    } else {
+        QVERIFY(QDir().mkdir(target));
+    }
+    QDir().mkdir(".runtime");
+    const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const Run run = Kestrim(m_dir->path(), {"--export", target, "--day", "2026-11-30"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.messages,
+             QStringList("kestrim: " + m_dir->filePath(target) +
+                         " could not be written: " + reason + ". Nothing was exported."));
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    const QFileInfo info(target);
+    if (kind == "link" || kind == "dangling")
+        QVERIFY(info.isSymLink());
+    if (kind == "link")
+        QCOMPARE(Read(victim), QByteArray("kept\n"));
+    if (kind == "dangling")
+        QVERIFY(!QFile::exists(nowhere));
+    if (kind == "fifo") {
+        struct stat status {};
+        QVERIFY(::lstat(qPrintable(target), &status) == 0 && S_ISFIFO(status.st_mode));
+    }
+#endif
+}
+
+// Health data: an export is its user's alone (0600), and so is a data folder the command makes
+// (0700), whatever the umask it was started with.
+void TestExportCommand::exportsArePrivate()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX permissions");
+#else
+    const QString fresh = m_dir->filePath("fresh/data");
+    const mode_t previous = ::umask(022);
+    Run run = Kestrim(m_dir->path(), {"--export", "out.csv", "--day", "2026-11-30"});
+    const Run made = Kestrim(m_dir->path(), {"--export", "new.csv", "--data", fresh});
+    ::umask(previous);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QFileInfo("out.csv").permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(made.status, 1); // a new data folder has no records
+    QVERIFY(QFileInfo(fresh).isDir());
+    QCOMPARE(QFileInfo(fresh).permissions() & 0x0777,
+             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+#endif
+}
+
+void TestExportCommand::failureIsOneCleanLine_data()
+{
+    QTest::addColumn<bool>("runtime"); // XDG_RUNTIME_DIR set, or not (as under cron)
+    QTest::newRow("runtime folder") << true;
+    QTest::newRow("no runtime folder") << false;
+}
+
+// Each failure is one line of its own on standard error, sentences apart, with no line of the
+// log (nor of Qt) before it; and an export, even of a desk that sends to a central server,
+// makes none of the central store's files.
+void TestExportCommand::failureIsOneCleanLine()
+{
+    QFETCH(bool, runtime);
+    Write("Kestrim.ini", "[central]\nurl=postgresql://kestrim:Pw123secret@db.invalid/kestrim\n"
+                         "desk=Gate 2\n");
+    const QStringList before = QDir().entryList(QDir::Files | QDir::Hidden);
+    Run run =
+        Kestrim(m_dir->path(), {"--export", "missing/out.csv", "--day", "2026-11-30"}, {}, runtime);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.messages.size(), 1);
+    QVERIFY2(run.messages[0].startsWith("kestrim: " + m_dir->filePath("missing/out.csv") +
+                                        " could not be written: "),
+             qPrintable(run.messages[0]));
+    QVERIFY2(run.messages[0].endsWith(". Nothing was exported."), qPrintable(run.messages[0]));
+
+    run = Kestrim(m_dir->path(), {"--export", "day.csv", "--day", "2026-11-30"}, {}, runtime);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(u'\n')));
+    run = Kestrim(m_dir->path(), {"--export", "day.pdf", "--day", "2026-11-30"}, {}, runtime);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(u'\n')));
+    if (HavePoppler())
+        QVERIFY(PdfLines("day.pdf").join(u' ').contains("Desk: Gate 2"));
+    QStringList expected = before + QStringList{"day.csv", "day.pdf"};
+    expected.sort();
+    QStringList after = QDir().entryList(QDir::Files | QDir::Hidden);
+    after.sort();
+    QCOMPARE(after, expected);
 }
 
 QTEST_GUILESS_MAIN(TestExportCommand)

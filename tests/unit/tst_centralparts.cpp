@@ -2,8 +2,10 @@
 // texts, the cursor file, and the waits between tries.
 #include "centralbackoff.h"
 #include "centralcursors.h"
+#include "centraljournal.h"
 #include "centralsettings.h"
 #include "centralstatus.h"
+#include "preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 class TestCentralParts : public QObject {
     Q_OBJECT
@@ -22,6 +28,8 @@ private slots:
     void refusedUrlIsLoggedWithoutItsPassword_data();
     void refusedUrlIsLoggedWithoutItsPassword();
     void installationId();
+    void fifosInPlaceOfFilesAreNotWaitedOn_data();
+    void fifosInPlaceOfFilesAreNotWaitedOn();
     void iniGroup_data();
     void iniGroup();
     void statusTexts_data();
@@ -105,36 +113,69 @@ void TestCentralParts::urls()
     QTEST(parameters.filter(QStringLiteral("ssl")).join(u' '), "tls");
 }
 
-// A url that is refused is logged without its password, and so is every url that is logged.
+// A url that is refused is logged and shown without any part of its text: the reason alone, or
+// only that it could not be read. A password with a character that needed %-escaping ends the
+// authority early and spills into the port, the path, the options or a fragment, so none of
+// those is ever quoted either.
 void TestCentralParts::refusedUrlIsLoggedWithoutItsPassword_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<QStringList>("secrets"); // pieces of the password
+    const QString unread = QStringLiteral("the url could not be read");
+    const QString option = QStringLiteral(
+        "the url has an option Kestrim does not pass on (it passes host, port, sslmode, "
+        "sslrootcert, sslcert, sslkey, sslcrl, require_auth)");
+    const QString asOption =
+        QStringLiteral("the url gives a password as an option; PGPASSWORD or ~/.pgpass give it");
+    QTest::newRow("'#' in the password") << "postgresql://kestrim:Pw123#secret@db.lan/kestrim"
+                                         << unread << QStringList{"Pw123", "secret"};
+    QTest::newRow("'/' in the password") << "postgresql://kestrim:Pw/secret@db.lan/kestrim"
+                                         << unread << QStringList{"Pw/", "secret"};
+    QTest::newRow("'/' after a numeric start")
+        << "postgresql://kestrim:5432/secret@db.lan/kestrim" << unread << QStringList{"secret"};
+    QTest::newRow("'/' after a numeric start, one level")
+        << "postgresql://kestrim:5432/secret@db" << unread << QStringList{"secret"};
+    QTest::newRow("'?' in the password") << "postgresql://kestrim:Pw?secret@db.lan/kestrim"
+                                         << unread << QStringList{"Pw?", "secret"};
+    QTest::newRow("'?' after a numeric start")
+        << "postgresql://kestrim:5432?secret@db.lan/kestrim" << unread << QStringList{"secret"};
+    QTest::newRow("'@' and '#' in the password")
+        << "postgresql://kestrim:Pw@x#secret@db.lan/kestrim" << unread << QStringList{"secret"};
+    QTest::newRow("no slashes") << "postgresql:kestrim:Pw123secret@db.lan/kestrim" << unread
+                                << QStringList{"Pw123secret"};
+    QTest::newRow("password as an option, escaped")
+        << "postgresql://kestrim@db.lan/kestrim?pass%77ord=Pw123secret" << asOption
+        << QStringList{"Pw123secret"};
+    QTest::newRow("password as an option") << "postgresql://kestrim@db.lan/kestrim?password=hunter2"
+                                           << asOption << QStringList{"hunter2"};
     QTest::newRow("unknown option")
         << "postgresql://kestrim:hunter2@db.lan/kestrim?sslmode=verify-full&gssencmode=disable"
-        << "the url's option \"gssencmode\" is not one Kestrim passes on (host, port, sslmode, "
-           "sslrootcert, sslcert, sslkey, sslcrl, require_auth)";
-    QTest::newRow("password as an option")
-        << "postgresql://kestrim@db.lan/kestrim?password=hunter2"
-        << "the url's option \"password\" is not one Kestrim passes on (host, port, sslmode, "
-           "sslrootcert, sslcert, sslkey, sslcrl, require_auth)";
-    QTest::newRow("sslmode misspelt") << "postgresql://kestrim:hunter2@db.lan/k?sslmode=verify"
-                                      << "sslmode \"verify\" is none of disable, allow, prefer, "
-                                         "require, verify-ca, verify-full";
-    QTest::newRow("does not parse") << "postgresql://kestrim:hunter2@db lan/kestrim"
-                                    << "not a url";
-    QTest::newRow("bad port") << "postgresql://kestrim:hunter2@db.lan:99999/kestrim"
-                              << "not a url";
+        << option << QStringList{"hunter2"};
+    QTest::newRow("option named like the password")
+        << "postgresql://kestrim@db.lan/kestrim?hunter2=1" << option << QStringList{"hunter2"};
+    QTest::newRow("sslmode misspelt")
+        << "postgresql://kestrim:hunter2@db.lan/k?sslmode=hunter2"
+        << "the url's sslmode is none of disable, allow, prefer, require, verify-ca, verify-full"
+        << QStringList{"hunter2"};
+    QTest::newRow("does not parse")
+        << "postgresql://kestrim:hunter2@db lan/kestrim" << unread << QStringList{"hunter2"};
+    QTest::newRow("bad port") << "postgresql://kestrim:hunter2@db.lan:99999/kestrim" << unread
+                              << QStringList{"hunter2"};
+    QTest::newRow("not postgresql") << "mysql://kestrim:hunter2@db.lan/kestrim"
+                                    << "the url is not a PostgreSQL one" << QStringList{"hunter2"};
 }
 
 void TestCentralParts::refusedUrlIsLoggedWithoutItsPassword()
 {
     QFETCH(QString, url);
+    QFETCH(QStringList, secrets);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kestrim.ini"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[central]\nurl=" + url.toUtf8() + "\n");
+    // Quoted, so that QSettings takes a '#' or ';' as part of the value.
+    file.write("[central]\nurl=\"" + url.toUtf8() + "\"\n");
     file.close();
     static QStringList logged;
     logged.clear();
@@ -146,10 +187,12 @@ void TestCentralParts::refusedUrlIsLoggedWithoutItsPassword()
     QVERIFY(!settings);
     QTEST(problem, "problem");
     QVERIFY(!logged.isEmpty());
-    for (const QString &line : std::as_const(logged))
-        QVERIFY2(!line.contains(QStringLiteral("hunter2")), qPrintable(line));
-    QVERIFY(logged.join(u' ').contains(QStringLiteral(":***@")) ||
-            logged.join(u' ').contains(QStringLiteral("password=***")));
+    QVERIFY(logged.join(u' ').contains(problem));
+    for (const QString &line : std::as_const(logged)) {
+        QVERIFY2(!line.contains(QStringLiteral("://")), qPrintable(line));
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
     // Nothing is made for a url refused.
     QVERIFY(!QFile::exists(dir.filePath(kInstallationFile)));
 }
@@ -172,6 +215,55 @@ void TestCentralParts::installationId()
     const QString again = LoadInstallationId(path);
     QVERIFY(!QUuid::fromString(again).isNull());
     QVERIFY(again != id);
+}
+
+void TestCentralParts::fifosInPlaceOfFilesAreNotWaitedOn_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Kestrim.ini, the central group") << "Kestrim.ini";
+    QTest::newRow("Kestrim.ini, the preferences") << "preferences";
+    QTest::newRow("the installation id") << kInstallationFile;
+    QTest::newRow("the cursor file") << "Kestrim-central.txt";
+    QTest::newRow("the deletion journal") << kCentralJournalFile;
+}
+
+// A named pipe where one of these files belongs has no writer: opening it to read would wait
+// for ever (start-up, an export, Delete All, the sender's thread). It is found out without
+// waiting, said in the log, and left as it is.
+void TestCentralParts::fifosInPlaceOfFilesAreNotWaitedOn()
+{
+#ifdef Q_OS_WIN
+    QSKIP("named pipes in the file system are POSIX ones");
+#else
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString name = file == "preferences" ? QStringLiteral("Kestrim.ini") : file;
+    const QString path = dir.filePath(name);
+    QVERIFY(::mkfifo(qPrintable(path), 0600) == 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
+    if (file == "Kestrim.ini") {
+        QString problem;
+        QVERIFY(!LoadCentralSettings(path, &problem));
+        QVERIFY2(problem.contains("Kestrim.ini it is not a regular file"), qPrintable(problem));
+    } else if (file == "preferences") {
+        QCOMPARE(LoadPreferences(path), Preferences());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
+        QVERIFY(!SavePreferences(path, Preferences()));
+    } else if (file == kInstallationFile) {
+        QVERIFY(LoadInstallationId(path).isEmpty());
+    } else if (file == "Kestrim-central.txt") {
+        QVERIFY(!CentralCursors(path, "postgresql://k@db:5432/k installation=1").load());
+    } else {
+        CentralJournal journal(path);
+        QVERIFY(journal.entries().isEmpty());
+        // Read before the entry is added, then not replaced.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
+        QCOMPARE(journal.append("TempData/2026/12/20261210-03.txt", true, 0, {}), 0);
+    }
+    struct stat status {};
+    QVERIFY(::lstat(qPrintable(path), &status) == 0 && S_ISFIFO(status.st_mode));
+#endif
 }
 
 void TestCentralParts::iniGroup_data()
@@ -247,6 +339,13 @@ void TestCentralParts::statusTexts_data()
     QTest::newRow("日文件缺失") << missing << Language::Chinese << "中心库：日文件缺失";
     QTest::newRow("无法连接") << CentralStatus{Link::Unreachable, 2} << Language::Chinese
                               << "中心库：无法连接，2 条待发送";
+    // A refused password is said as what it is, not as "unreachable (… password …)".
+    CentralStatus password{Link::PasswordRefused, 3};
+    password.reason = QStringLiteral("FATAL:  password authentication failed for user \"k\"");
+    QTest::newRow("password refused")
+        << password << Language::English << "central: the server refused the password, 3 waiting";
+    QTest::newRow("密码被拒") << password << Language::Chinese
+                              << "中心库：服务器拒绝了密码，3 条待发送";
 }
 
 void TestCentralParts::statusTexts()
