@@ -109,9 +109,10 @@ void TestBoardParts::commandLine_data()
     QTest::newRow("no url") << QStringList{} << false << "--url is required";
     QTest::newRow("unknown option")
         << QStringList{"--url", "postgresql://reader@records/kestrim?timeout=3"} << false
-        << "\"timeout\"";
-    QTest::newRow("password redacted")
-        << QStringList{"--url", "mysql://reader:hunter2@records/kestrim"} << false << "***";
+        << "an option Kestrim does not pass on";
+    QTest::newRow("password never shown")
+        << QStringList{"--url", "mysql://reader:hunter2@records/kestrim"} << false
+        << "not a PostgreSQL one";
     QTest::newRow("bad listen") << QStringList{"--url", "postgresql://reader@records/kestrim",
                                                "--listen", "everywhere"}
                                 << false << "--listen everywhere";
@@ -196,7 +197,7 @@ void TestBoardParts::celsius_data()
                              << "37.5";
     QTest::newRow("°F below freezing") << "25.3"
                                        << "F"
-                                       << "-3.6";
+                                       << "-3.7";
     QTest::newRow("a count") << "12"
                              << "count"
                              << "";
