@@ -3,6 +3,7 @@
 // status, its one-line message and the file it writes (or does not) are checked, the CSV and
 // TXT byte for byte, the report through poppler and the workbook through openpyxl.
 #include "reportreaders.h"
+#include "testfiles.h"
 #include "workingfolder.h"
 
 #include <QDir>
@@ -25,20 +26,6 @@
 namespace {
 
 const QString kFixture = QStringLiteral(KESTRIM_REPORT_FIXTURE);
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // 30 November on COM3.
 const QByteArray kNovember30("1,09:00:00,36.5C,21.0C\r\n2,09:01:00,36.7C,21.0C\r\n");
@@ -123,12 +110,13 @@ void TestExportCommand::init()
 {
     m_dir = std::make_unique<WorkingFolder>();
     QVERIFY(m_dir->isValid());
-    Write(DayFile(QDate(2026, 12, 8), 3), Read(kFixture + "/20261208-03.txt"));
-    Write("TempData/2026/12/20261208-warning.txt", Read(kFixture + "/20261208-warning.txt"));
-    Write(DayFile(QDate(2026, 12, 8), 1), "1,10:00:00,36.6C,23.5C\r\n");
-    Write(DayFile(QDate(2026, 11, 30), 3), kNovember30);
-    Write(DayFile(QDate(2026, 12, 1), 3), "");
-    Write(DayFile(QDate::currentDate(), 2), "1,09:00:00,36.5C,21.0C\r\n");
+    WriteFile(DayFile(QDate(2026, 12, 8), 3), ReadFile(kFixture + "/20261208-03.txt"));
+    WriteFile("TempData/2026/12/20261208-warning.txt",
+              ReadFile(kFixture + "/20261208-warning.txt"));
+    WriteFile(DayFile(QDate(2026, 12, 8), 1), "1,10:00:00,36.6C,23.5C\r\n");
+    WriteFile(DayFile(QDate(2026, 11, 30), 3), kNovember30);
+    WriteFile(DayFile(QDate(2026, 12, 1), 3), "");
+    WriteFile(DayFile(QDate::currentDate(), 2), "1,09:00:00,36.5C,21.0C\r\n");
 }
 
 void TestExportCommand::cleanup()
@@ -219,7 +207,7 @@ void TestExportCommand::exports()
     if (status == 1)
         QCOMPARE(run.messages.size(), 1);
     const QString out = arguments.value(arguments.indexOf("--export") + 1, "out.csv");
-    QCOMPARE(Read(m_dir->filePath(out)), bytes);
+    QCOMPARE(ReadFile(m_dir->filePath(out)), bytes);
 }
 
 // The report and the workbook written without a display, read back by poppler and openpyxl.
@@ -274,7 +262,7 @@ void TestExportCommand::readsTheDataFolder()
     const Run run = Kestrim(elsewhere.path(), arguments, byEnvironment ? m_dir->path() : QString());
     QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(u'\n')));
     QCOMPARE(run.status, 0);
-    QCOMPARE(Read(elsewhere.filePath("out.csv")),
+    QCOMPARE(ReadFile(elsewhere.filePath("out.csv")),
              QByteArray("Quantity,Test Time,Test Value,Envrionment Temp.\r"
                         "1,09:00:00,36.5C,21.0C\r2,09:01:00,36.7C,21.0C\r"));
     QVERIFY(!QFile::exists(m_dir->filePath("out.csv")));
@@ -307,8 +295,8 @@ void TestExportCommand::portDevice()
     QFETCH(QString, device);
     QVERIFY(QDir().mkpath("Ports"));
     QVERIFY(QFile::link("/nonexistent/pts/9", "Ports/com4"));
-    Write("Ports/com5", "pipe:kestrim-com5\r\n");
-    Write("Ports/com6", "pipe:a\x1b[2Jb\x07\tc\\d\r\n");
+    WriteFile("Ports/com5", "pipe:kestrim-com5\r\n");
+    WriteFile("Ports/com6", "pipe:a\x1b[2Jb\x07\tc\\d\r\n");
     const Run run = Kestrim(m_dir->path(), {"--port", port, "--device"});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(u'\n')));
@@ -355,7 +343,7 @@ void TestExportCommand::refusedTargets()
     const QString victim = elsewhere.filePath("someone-elses.txt");
     const QString nowhere = elsewhere.filePath("not-yet");
     if (kind == "link") {
-        Write(victim, "kept\n");
+        WriteFile(victim, "kept\n");
         QVERIFY(QFile::link(victim, target));
     } else if (kind == "dangling") {
         QVERIFY(QFile::link(nowhere, target));
@@ -376,7 +364,7 @@ void TestExportCommand::refusedTargets()
     if (kind == "link" || kind == "dangling")
         QVERIFY(info.isSymLink());
     if (kind == "link")
-        QCOMPARE(Read(victim), QByteArray("kept\n"));
+        QCOMPARE(ReadFile(victim), QByteArray("kept\n"));
     if (kind == "dangling")
         QVERIFY(!QFile::exists(nowhere));
     if (kind == "fifo") {
@@ -420,8 +408,8 @@ void TestExportCommand::failureIsOneCleanLine_data()
 void TestExportCommand::failureIsOneCleanLine()
 {
     QFETCH(bool, runtime);
-    Write("Kestrim.ini", "[central]\nurl=postgresql://kestrim:Pw123secret@db.invalid/kestrim\n"
-                         "desk=Gate 2\n");
+    WriteFile("Kestrim.ini", "[central]\nurl=postgresql://kestrim:Pw123secret@db.invalid/kestrim\n"
+                             "desk=Gate 2\n");
     const QStringList before = QDir().entryList(QDir::Files | QDir::Hidden);
     Run run =
         Kestrim(m_dir->path(), {"--export", "missing/out.csv", "--day", "2026-11-30"}, {}, runtime);
