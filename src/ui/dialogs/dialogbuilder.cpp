@@ -96,6 +96,17 @@ void DialogBuilder::build(QDialog *dialog) const
             previous = widget;
         }
     }
+    LowerGroupBoxes(dialog);
+}
+
+// A group box is a frame drawn around controls; a Qt group box is a widget that takes the clicks
+// landing on it, so one made after the controls it frames would cover them. Every group box goes
+// below the other controls, the earlier ones below the later ones.
+void DialogBuilder::LowerGroupBoxes(QDialog *dialog)
+{
+    const QList<QGroupBox *> groups = dialog->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly);
+    for (auto group = groups.crbegin(); group != groups.crend(); ++group)
+        (*group)->lower();
 }
 
 QWidget *DialogBuilder::create(const DialogControl &control, QWidget *parent) const

@@ -40,11 +40,13 @@ public:
 
     // Sets the caption, font and client size of the dialog and creates every control except
     // serial controls (they have no window). Automatic radio buttons between two group starts
-    // form one exclusive group; the tab order is the template's order.
+    // form one exclusive group; the tab order is the template's order. Group boxes lie below
+    // the controls, so each control takes the clicks at its centre.
     void build(QDialog *dialog) const;
 
 private:
     QWidget *create(const DialogControl &control, QWidget *parent) const;
+    static void LowerGroupBoxes(QDialog *dialog);
 
     DialogTemplate m_template;
     Factory m_factory;
