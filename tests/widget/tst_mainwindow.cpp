@@ -6,6 +6,7 @@
 #include "dialogs/resource.h"
 #include "kestrim-sim/pseudoterminal.h"
 #include "manualclock.h"
+#include "preferences.h"
 #include "reception/frame.h"
 #include "recordingprompts.h"
 #include "window/ckestrimdlg.h"
@@ -14,6 +15,8 @@
 #include "workingfolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -23,6 +26,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -49,7 +54,8 @@ private slots:
     void framesFromTheThermometer_data();
     void framesFromTheThermometer();
     void portThatCannotBeOpened();
-    void speechSlidersTakeTheirValueOnRelease();
+    void speechSlidersTakeTheirValue_data();
+    void speechSlidersTakeTheirValue();
 
 private:
     KestrimSeams seams(std::shared_ptr<Prompts> prompts) const;
@@ -372,8 +378,19 @@ void TestMainWindow::portThatCannotBeOpened()
     QVERIFY(!window.thermometer().isPortOpen());
 }
 
-void TestMainWindow::speechSlidersTakeTheirValueOnRelease()
+void TestMainWindow::speechSlidersTakeTheirValue_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("keyboard") << "keyboard";
+    QTest::newRow("a screen reader's value") << "accessible";
+    QTest::newRow("mouse drag") << "drag";
+}
+
+// A value moved by key or by a screen reader is taken at once; a drag only when the mouse lets
+// go, as the thumb passes many values on its way.
+void TestMainWindow::speechSlidersTakeTheirValue()
+{
+    QFETCH(QString, how);
     auto spoken = std::make_shared<SpokenLog>();
     auto window = std::make_unique<CKestrimDlg>(
         TestSeams(m_clock, std::make_shared<RecordingPrompts>(), spoken));
@@ -383,15 +400,34 @@ void TestMainWindow::speechSlidersTakeTheirValueOnRelease()
     QCOMPARE(speed->minimum(), -10);
     QCOMPARE(label->text(), QStringLiteral("1"));
     QCOMPARE(control<QLabel>(*window, IDC_STATIC_SPEECH_VOLUME)->text(), QStringLiteral("80"));
-    // Keys move the thumb only.
-    speed->setFocus();
-    QTest::keyClick(speed, Qt::Key_Home);
-    QCOMPARE(speed->value(), -10);
-    QCOMPARE(label->text(), QStringLiteral("1"));
-    // Letting go of the mouse takes the value.
-    QTest::mouseRelease(speed, Qt::LeftButton, {}, speed->rect().center());
+    if (how == "keyboard") {
+        speed->setFocus();
+        QTest::keyClick(speed, Qt::Key_Home);
+    } else if (how == "accessible") {
+        QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(speed);
+        QVERIFY(slider && slider->valueInterface());
+        slider->valueInterface()->setCurrentValue(-10);
+    } else {
+        QStyleOptionSlider option;
+        option.initFrom(speed);
+        option.minimum = speed->minimum();
+        option.maximum = speed->maximum();
+        option.sliderPosition = option.sliderValue = speed->value();
+        const QPoint handle =
+            speed->style()
+                ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, speed)
+                .center();
+        QTest::mousePress(speed, Qt::LeftButton, {}, handle);
+        QVERIFY(speed->isSliderDown());
+        speed->setSliderPosition(-10);
+        QCOMPARE(speed->value(), -10);
+        QTest::qWait(50);
+        QCOMPARE(label->text(), QStringLiteral("1"));
+        QTest::mouseRelease(speed, Qt::LeftButton, {}, handle);
+    }
     QTRY_COMPARE(label->text(), QStringLiteral("-10"));
-    // What is said next is spoken at that rate.
+    // Stored, and what is said next is spoken at that rate.
+    QCOMPARE(LoadPreferences(QStringLiteral("Kestrim.ini")).speechRate, -10);
     Receive(*window, BuildFrame(FrameCode::Settings, QByteArray::fromHex("0001770102000001")));
     QTRY_COMPARE(spoken->rates(), QList<int>{-10});
 }

@@ -4,10 +4,14 @@
 #include "speech/speechannouncer.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 void CKestrimDlg::SetUpSpeechControls()
 {
+    // Drawing the stored values is no operator's move.
+    const QSignalBlocker speed(m_sliderSpeed);
+    const QSignalBlocker volume(m_sliderVolume);
     m_staticSpeed->setText(QString::number(m_speechRate));
     m_sliderSpeed->setRange(-10, 10);
     m_sliderSpeed->setValue(m_speechRate);
@@ -23,7 +27,8 @@ void CKestrimDlg::RepeatAnnouncement()
     m_station->repeatAnnouncement();
 }
 
-// The stored values change when the operator lets go of a slider, not while it moves.
+// The stored values change when the operator lets go of a slider, not while it is dragged; a
+// move by key or by a screen reader counts at once.
 void CKestrimDlg::OnReleasedCaptureSpeed()
 {
     m_speechRate = m_sliderSpeed->value();
