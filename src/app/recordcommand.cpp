@@ -6,6 +6,7 @@
 #include "centralstatus.h"
 #include "datafolder.h"
 #include "device/cmscomm.h"
+#include "device/interfacetexts.h"
 #include "device/portmap.h"
 #include "device/portmessages.h"
 #include "pgcentralstore.h"
@@ -92,6 +93,13 @@ void Report(Station &station)
                               PortLostText(PortMap::PortName(port.portNumber()),
                                            port.openedDevice(), reason, station.language()));
     });
+    // Readings held for a lost acknowledgement and filed in the settings last sent.
+    QObject::connect(
+        &station.thermometer(), &device::Thermometer::settingsUnconfirmed, &station,
+        [&station](int readings) {
+            PrintLine(stderr, QStringLiteral("kestrim: ") +
+                                  Texts::kSettingsUnconfirmed.in(station.language()).arg(readings));
+        });
     QObject::connect(&station, &Station::connected, &station, [&station] {
         PrintLine(stderr, QStringLiteral("kestrim: the thermometer on %1 answered; recording")
                               .arg(PortMap::PortName(station.recordPort())));

@@ -61,10 +61,11 @@ void Station::start()
 
 void Station::stop()
 {
-    m_heartbeat->stop();
-    m_announcer->stop();
+    // The port first: readings it still held are filed while the records are open.
     m_port->close();
     m_thermometer->portClosed();
+    m_heartbeat->stop();
+    m_announcer->stop();
 }
 
 bool Station::openPort(int portNumber)
@@ -144,21 +145,27 @@ void Station::repeatAnnouncement()
 // The report that answers a Connect readies the day's records of the port and lists them.
 void Station::onReport(bool answersConnect)
 {
-    recordSettingsInForce();
-    if (!answersConnect)
+    if (!answersConnect) {
+        recordSettingsInForce();
         return;
+    }
+    // Counted first: the settings line names the quantity of the port's next reading, and the
+    // count follows the port's own day file.
     m_listModel->setRows(m_records.PrepareDayRecords(recordPort()));
+    recordSettingsInForce();
     reportDamagedIndex();
     announce(ConnectedSentence(m_language), SpeechLanguage(m_language));
     emit connected();
 }
 
-void Station::onMeasured(const Measurement &measurement)
+void Station::onMeasured(const Measurement &measurement, const QDateTime &arrived)
 {
-    // One read of the clock: the reading's date and time are those of one instant.
+    // One instant: the reading's date and time are those of its arrival. A reading held over
+    // midnight (the day has rolled over meanwhile) is the new day's.
     StoredReading reading;
     reading.measurement = measurement;
-    reading.instant = m_clock->now();
+    reading.instant =
+        arrived.isValid() && arrived.date() >= m_records.indexDay() ? arrived : m_clock->now();
     reading.port = recordPort();
 
     const Announcement said = AnnouncementOf(measurement, m_language);

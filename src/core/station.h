@@ -131,7 +131,7 @@ private:
     void recordSettingsInForce();
     void renumberDaySettings(const QString &dayFile, const RecordRows &before,
                              const RecordRows &after);
-    void onMeasured(const Measurement &measurement);
+    void onMeasured(const Measurement &measurement, const QDateTime &arrived);
     void onPortLost(const QString &reason);
     void onNoAnswer();
     void rollOverTo(QDate day);

@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
 
 // The test's clock and prompts; speech goes to `spoken`, or nowhere when there is no log.
 inline KestrimSeams TestSeams(std::shared_ptr<const Clock> clock, std::shared_ptr<Prompts> prompts,
@@ -31,6 +34,15 @@ inline void Screenshot(QWidget *window, const QString &name)
     const QString folder = qEnvironmentVariable("KESTRIM_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Clicks `control` as a pointer does: at its centre (or at `at`, in its own coordinates), through
+// its window, so that whatever lies over the control there takes the click instead.
+inline void ClickAsPointer(QWidget *control, std::optional<QPoint> at = {})
+{
+    QWidget *window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      control->mapTo(window, at.value_or(control->rect().center())));
 }
 
 // Bytes arriving on the window's port, handed on as the serial port hands on every chunk.

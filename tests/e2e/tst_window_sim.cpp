@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -44,6 +45,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void connectTakesAPointersClick();
     void bodyReadingsNormalAndAbnormal();
     void readingsInEachModeAndUnit_data();
     void readingsInEachModeAndUnit();
@@ -55,6 +57,7 @@ private slots:
     void everySettingReachesTheThermometer();
     void refusedCommandShowsFail();
     void lateReportBeforeTheAcknowledgement();
+    void lostAcknowledgementAsksAgain_data();
     void lostAcknowledgementAsksAgain();
     void r9CommandIsItsFrameAndFourZeroBytes();
     void badInputRecordsNothingBogus();
@@ -134,6 +137,35 @@ void TestWindowSim::connectWindow(const QStringList &simArguments)
     QVERIFY(m_sim->waitForReceived(QByteArray::fromHex("55AA050105")));
     QVERIFY(!control<QComboBox>(IDC_COMBO_COM)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(control<QAbstractButton>(IDC_BUTTON_CONNECT)->isEnabled(), kWait);
+}
+
+// The operator's mouse picks the port and connects: the clicks land where a pointer puts them,
+// at the controls' centres, through the window.
+void TestWindowSim::connectTakesAPointersClick()
+{
+    m_sim = std::make_unique<SimProcess>();
+    QVERIFY(!m_sim->start({"--link", m_dir->filePath("Ports/com3")}).isEmpty());
+    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts, m_spoken));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *com = control<QComboBox>(IDC_COMBO_COM);
+    com->setCurrentIndex(0);
+    // The list opens at the arrow, and the port is picked in it.
+    ClickAsPointer(com, QPoint(com->width() - 6, com->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(com->view()->isVisible(), kWait);
+    QAbstractItemView *ports = com->view();
+    const QModelIndex com3 = ports->model()->index(com->findText(QStringLiteral("COM3")), 0);
+    ports->scrollTo(com3);
+    ClickAsPointer(ports->viewport(), ports->visualRect(com3).center());
+    QTRY_VERIFY_WITH_TIMEOUT(!ports->isVisible(), kWait);
+    QCOMPARE(com->currentText(), QStringLiteral("COM3"));
+
+    ClickAsPointer(control(IDC_BUTTON_CONNECT));
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("success"),
+                              kWait);
+    QCOMPARE(control<QAbstractButton>(IDC_BUTTON_CONNECT)->text(), QStringLiteral("Disconnect"));
+    QVERIFY(m_sim->waitForReceived(QByteArray::fromHex("55AA050105")));
+    Screenshot(m_window.get(), QStringLiteral("sim-connected-by-pointer"));
 }
 
 void TestWindowSim::closeWindow()
@@ -445,24 +477,51 @@ void TestWindowSim::lateReportBeforeTheAcknowledgement()
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.join('\n')));
 }
 
-// The thermometer takes Fahrenheit but its acknowledgement is lost: after 2 s the operator is
-// told, the settings are asked for again, and the report puts the window in Fahrenheit.
+void TestWindowSim::lostAcknowledgementAsksAgain_data()
+{
+    QTest::addColumn<QStringList>("losses");
+    QTest::newRow("lost acknowledgement") << QStringList{"lose-ack"};
+    QTest::newRow("lost acknowledgement and lost report") << QStringList{"lose-ack", "lose-report"};
+}
+
+// The thermometer in Fahrenheit takes Celsius, but its acknowledgement is lost (and the report
+// asked for then, too): the reading taken meanwhile waits, unseen, until a report says what the
+// thermometer holds, and is then judged and stored in Celsius: 38.5 °C is a fever.
 void TestWindowSim::lostAcknowledgementAsksAgain()
 {
-    connectWindow({"--mode", "body"});
-    QVERIFY(m_sim->send("lose-ack"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_sim->stderrLines().contains("the next settings command gets no acknowledgement"), kWait);
+    QFETCH(QStringList, losses);
+    connectWindow({"--unit", "f", "--mode", "body"});
+    for (const QString &loss : losses)
+        QVERIFY(m_sim->send(loss.toLatin1()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->stderrLines().contains(losses.size() == 1
+                                                               ? "the next settings command gets "
+                                                                 "no acknowledgement"
+                                                               : "the next settings request gets "
+                                                                 "no report"),
+                             kWait);
     const qsizetype before = m_sim->receivedFrames().size();
-    control<QAbstractButton>(IDC_RADIO_FAHRENHEIT)->click();
-    QVERIFY(m_sim->send("36.5")); // still Celsius on the wire
+    control<QAbstractButton>(IDC_RADIO_CELSIUS)->click();
+    QVERIFY(m_sim->send("38.5"));
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(),
+                              QStringLiteral("waiting…"), kWait);
+    QCOMPARE(control<QLabel>(IDC_STATIC_READING)->text(), QStringLiteral("--.-"));
+    QVERIFY(!control<QLabel>(IDC_STATIC_VERDICT)->isVisible());
+    QCOMPARE(list()->rowCount(), 0);
+    Screenshot(m_window.get(), QStringLiteral("sim-held-reading"));
+
     QTRY_COMPARE_WITH_TIMEOUT(list()->rowCount(), 1, kWait);
+    const QByteArray line = ReadFile("TempData/2024/05/20240521-03.txt");
+    QVERIFY2(line.startsWith("1,14:03:27,38.5C,"), line.constData());
+    QCOMPARE(ReadFile("TempData/2024/05/20240521-warning.txt"), line);
+    QCOMPARE(control<QLabel>(IDC_STATIC_READING)->text(), QStringLiteral("38.5C"));
+    QCOMPARE(control<QLabel>(IDC_STATIC_VERDICT)->text(), QStringLiteral("Abnormal"));
+    QCOMPARE(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("success"));
     QCOMPARE(m_window->thermometer().unit(), TempUnit::Celsius);
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->messages.size(), 1, kWait);
+    QVERIFY(control<QRadioButton>(IDC_RADIO_CELSIUS)->isChecked());
     QVERIFY(m_prompts->messages.constFirst().contains(QStringLiteral("did not confirm")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->thermometer().unit(), TempUnit::Fahrenheit, kWait);
-    QVERIFY(control<QRadioButton>(IDC_RADIO_FAHRENHEIT)->isChecked());
-    QVERIFY(m_sim->receivedFrames().mid(before).contains(QByteArray::fromHex("55AA050105")));
+    const QList<QByteArray> asked = m_sim->receivedFrames().mid(before);
+    QCOMPARE(std::count(asked.begin(), asked.end(), QByteArray::fromHex("55AA050105")),
+             qsizetype(losses.size()));
     Screenshot(m_window.get(), QStringLiteral("sim-lost-acknowledgement"));
 }
 

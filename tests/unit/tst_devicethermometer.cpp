@@ -294,7 +294,8 @@ void TestDeviceThermometer::commandCountsOnlyOnceAccepted()
 }
 
 // A report asked for earlier arrives between the command and its "success": it is taken as the
-// confirmed settings, the command stays in flight, and "success" puts the command on top of it.
+// confirmed settings and the command stays in flight; on "success" the thermometer holds what
+// the command's frame carried.
 void TestDeviceThermometer::lateReportBeforeTheAcknowledgement()
 {
     Bench bench;
@@ -429,6 +430,9 @@ void TestDeviceThermometer::newLinkDropsTheHalfFrameOfTheOldOne()
     bench.thermometer.receive(Hex("6D0178"));
     QCOMPARE(measured.size(), 0);
     bench.thermometer.receive(Hex("55AA07046E0179"));
+    // Read once the new link's report says in which settings.
+    QCOMPARE(bench.thermometer.heldReadings(), 1);
+    bench.thermometer.receive(kProReport);
     QCOMPARE(Bench::Values(measured), QStringList{"36.6C"});
 }
 
@@ -437,12 +441,20 @@ void TestDeviceThermometer::lostPortIsReopenedAndAskedForItsSettings()
     Bench bench;
     bench.thermometer.portOpened(7, true);
     bench.thermometer.receive(kProReport);
-    // A command in flight when the port goes is gone with it.
+    // A command in flight when the port goes is gone with it, and so are those waiting behind
+    // it: the controls show the confirmed settings again, and the operator learns which.
     QVERIFY(bench.thermometer.sendCommand(SettingUnit, 1));
+    QVERIFY(bench.thermometer.sendCommand(SettingMode, 2));
+    QSignalSpy dropped(&bench.thermometer, &Thermometer::commandsDropped);
     bench.sent.clear();
     bench.portOpen = false;
     bench.thermometer.portLost();
     QVERIFY(!bench.thermometer.commandInFlight());
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.at(0).at(0).value<QList<SettingField>>(),
+             (QList<SettingField>{SettingUnit, SettingMode}));
+    QCOMPARE(bench.thermometer.shownSettings().unit, TempUnit::Celsius);
+    QCOMPARE(bench.thermometer.shownSettings().mode, WorkMode::Body);
     QCOMPARE(bench.thermometer.state(), ConnectionState::Reconnecting);
     QVERIFY(!bench.thermometer.isPortOpen());
     bench.clock->advance(Reconnector::kIntervalMs);

@@ -1,6 +1,8 @@
 // The desk without a window: bytes from the port become spoken, stored and listed readings, and
 // the signal the window, the history and the central store listen to.
 #include "device/cmscomm.h"
+#include "device/portmap.h"
+#include "device/privatesocket.h"
 #include "manualclock.h"
 #include "reception/frame.h"
 #include "recordingspeech.h"
@@ -9,7 +11,10 @@
 #include "testfiles.h"
 #include "workingfolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,7 +33,43 @@ QByteArray Reading(int value)
     return BuildFrame(FrameCode::Measurement, QByteArrayView(bytes, 2));
 }
 
+QByteArray Environment(int value)
+{
+    const char bytes[] = {char(value & 0xFF), char((value >> 8) & 0xFF)};
+    return BuildFrame(FrameCode::Environment, QByteArrayView(bytes, 2));
+}
+
+const QByteArray kSettingsRequest = QByteArray::fromHex("55AA050105");
+
+// What happens on the line and at the desk, in order.
+struct Step {
+    enum Kind { Bytes, Command, Wait, Disconnect } kind = Bytes;
+    QByteArray bytes;                 // Bytes: what the thermometer sends
+    SettingField field = SettingUnit; // Command: the operator's change
+    int value = 0;                    // Command: its value; Wait: milliseconds
+};
+using Steps = QList<Step>;
+
+Step Sends(const QByteArray &bytes)
+{
+    return {Step::Bytes, bytes};
+}
+Step Asks(SettingField field, int value)
+{
+    return {Step::Command, {}, field, value};
+}
+Step Waits(int ms)
+{
+    return {Step::Wait, {}, SettingUnit, ms};
+}
+Step Ends()
+{
+    return {Step::Disconnect, {}, SettingUnit, 0};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 class TestStation : public QObject {
     Q_OBJECT
@@ -40,10 +81,21 @@ private slots:
     void readingBecomesARecord();
     void readingOfANewDayIsTheNewDays();
     void deletionsFollowTheList();
+    void heldReadingsAreReadInTheSettingsTheyWereSentIn_data();
+    void heldReadingsAreReadInTheSettingsTheyWereSentIn();
+    void settingsLineCountsThePortsOwnFile();
 
 private:
     // Bytes as the port hands them on.
     void receive(const QByteArray &bytes) { emit m_station->port().received(bytes); }
+    // Opens COM`port` on a local socket this test serves, as a thermometer on a serial port.
+    bool connectThroughSocket(int port);
+    // The frames the desk has written to the thermometer since the last call.
+    QByteArray sentToThermometer();
+
+    QLocalServer m_server;
+    QString m_name;
+    QLocalSocket *m_thermometerEnd = nullptr;
 
     std::unique_ptr<WorkingFolder> m_dir;
     std::shared_ptr<ManualClock> m_clock;
@@ -71,7 +123,36 @@ void TestStation::init()
 void TestStation::cleanup()
 {
     m_station.reset();
+    m_server.close();
+    m_thermometerEnd = nullptr;
     m_dir.reset();
+}
+
+bool TestStation::connectThroughSocket(int port)
+{
+    if (!m_server.isListening()) {
+        QString error;
+        m_name = QStringLiteral("kestrim-station-%1").arg(QCoreApplication::applicationPid());
+        const QString path = PrivateSocket::Resolve(m_name, &error);
+        QLocalServer::removeServer(path);
+        if (path.isEmpty() || !m_server.listen(path))
+            return false;
+    }
+    WriteFile(QStringLiteral("Ports/com%1").arg(port), "pipe:" + m_name.toLatin1() + "\n");
+    m_station->port().setPortMap(PortMap(QDir::current()));
+    if (!m_station->connectPort(port, false) || !m_server.waitForNewConnection(2000))
+        return false;
+    m_thermometerEnd = m_server.nextPendingConnection();
+    return m_thermometerEnd != nullptr;
+}
+
+QByteArray TestStation::sentToThermometer()
+{
+    // The desk's socket writes when its events run.
+    do
+        QCoreApplication::processEvents();
+    while (m_thermometerEnd->waitForReadyRead(20));
+    return m_thermometerEnd->readAll();
 }
 
 void TestStation::readingBecomesARecord_data()
@@ -163,6 +244,116 @@ void TestStation::deletionsFollowTheList()
     QVERIFY(m_station->deleteDayFile().ok);
     QCOMPARE(m_station->listModel()->rowCount(), 0);
     QCOMPARE(changed.size(), 2);
+}
+
+void TestStation::heldReadingsAreReadInTheSettingsTheyWereSentIn_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<Verdict>("verdict");
+    QTest::addColumn<int>("requests"); // settings requests after the first report
+    QTest::addColumn<bool>("toldUnconfirmed");
+
+    const QByteArray fahrenheitBody = Report("0101E303 02000001"); // limit 99.5 °F
+    const QByteArray celsiusBody = Report("00017701 02000001");    // limit 37.5 °C
+    const QByteArray celsiusSurface = Report("00007701 02000001");
+    const QByteArray fahrenheitSurface = Report("0100E303 02000001");
+    const QByteArray success = BuildFrame(FrameCode::SettingsSet, QByteArray(1, 0));
+    const QByteArray failure = BuildFrame(FrameCode::SettingsSet, QByteArray(1, 1));
+    const int lost = 2000; // the acknowledgement's time, and the report's
+
+    // The thermometer switched to Celsius, but its "success" was lost: 38.5 is a fever.
+    QTest::newRow("lost acknowledgement")
+        << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0), Sends(Environment(245)),
+                 Sends(Reading(385)),   Waits(lost),          Sends(celsiusBody)}
+        << QByteArray("1,08:00:05,38.5C,24.5C\r\n") << Verdict::Abnormal << 1 << false;
+    QTest::newRow("lost acknowledgement and lost report")
+        << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0), Sends(Reading(385)),
+                 Waits(lost),           Waits(lost),          Sends(celsiusBody)}
+        << QByteArray("1,08:00:05,38.5C,0.0C\r\n") << Verdict::Abnormal << 2 << false;
+    // "fail": the thermometer stayed in Fahrenheit, where 101.3 is a fever.
+    QTest::newRow("fail") << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0),
+                                   Sends(Reading(1013)), Sends(failure), Sends(fahrenheitBody)}
+                          << QByteArray("1,08:00:05,101.3F,0.0F\r\n") << Verdict::Abnormal << 1
+                          << false;
+    // The command's frame carries every setting: after "success" the thermometer is in Celsius
+    // and body mode, whatever the report in between said.
+    QTest::newRow("a differing report in flight")
+        << Steps{Sends(celsiusSurface), Asks(SettingMode, 1), Sends(fahrenheitSurface),
+                 Sends(success), Sends(Reading(385))}
+        << QByteArray("1,08:00:05,38.5C,0.0C\r\n") << Verdict::Abnormal << 0 << false;
+    QTest::newRow("a reading before the first report")
+        << Steps{Sends(Reading(1004)), Sends(fahrenheitBody)}
+        << QByteArray("1,08:00:05,100.4F,0.0F\r\n") << Verdict::Abnormal << 0 << false;
+    // Nothing held is dropped: the connection's end files it in the settings sent last.
+    QTest::newRow("connection ends before a report")
+        << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0), Sends(Reading(385)), Waits(lost),
+                 Ends()}
+        << QByteArray("1,08:00:05,38.5C,0.0C\r\n") << Verdict::Abnormal << 1 << true;
+}
+
+// A reading is stored, judged and filed as a warning in the settings the thermometer was in when
+// it sent it, even when its answer to a command was lost.
+void TestStation::heldReadingsAreReadInTheSettingsTheyWereSentIn()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QByteArray, line);
+    QVERIFY(connectThroughSocket(2));
+    QSignalSpy stored(m_station.get(), &Station::readingStored);
+    QSignalSpy unconfirmed(&m_station->thermometer(), &device::Thermometer::settingsUnconfirmed);
+    // Counted from the first report on: the requests of the connection are not the point.
+    int requests = 0;
+    bool reported = false;
+    for (const Step &step : steps) {
+        switch (step.kind) {
+        case Step::Bytes:
+            receive(step.bytes);
+            break;
+        case Step::Command:
+            QVERIFY(m_station->thermometer().sendCommand(step.field, step.value));
+            break;
+        case Step::Wait:
+            m_clock->advance(step.value);
+            break;
+        case Step::Disconnect:
+            m_station->disconnectPort();
+            break;
+        }
+        if (step.kind != Step::Disconnect) {
+            const qsizetype asked = sentToThermometer().count(kSettingsRequest);
+            requests += reported ? int(asked) : 0;
+            reported = reported || !m_station->thermometer().settings().report.isEmpty();
+        }
+        // Until it can be read for sure, a reading is neither stored nor shown.
+        if (m_station->thermometer().heldReadings() > 0)
+            QCOMPARE(stored.size(), 0);
+    }
+
+    QCOMPARE(ReadFile("TempData/2026/12/20261211-02.txt"), line);
+    QCOMPARE(ReadFile("TempData/2026/12/20261211-warning.txt"), line);
+    QCOMPARE(stored.size(), 1);
+    QTEST(stored.at(0).at(0).value<StoredReading>().measurement.verdict, "verdict");
+    QTEST(requests, "requests");
+    QTEST(!unconfirmed.isEmpty(), "toldUnconfirmed");
+}
+
+// COM4 takes two readings, COM3 three, then COM4 is connected again in Fahrenheit: its settings
+// line names COM4's next reading, 3.
+void TestStation::settingsLineCountsThePortsOwnFile()
+{
+    const QByteArray celsius = Report("00017701 02000001");
+    QVERIFY(connectThroughSocket(4));
+    receive(celsius + Reading(365) + Reading(366));
+    m_station->disconnectPort();
+    QVERIFY(connectThroughSocket(3));
+    receive(celsius + Reading(365) + Reading(366) + Reading(367));
+    m_station->disconnectPort();
+    QVERIFY(connectThroughSocket(4));
+    receive(Report("0101E303 02000001") + Reading(977));
+
+    const QByteArray settings = ReadFile("TempData/2026/12/20261211-04-settings.txt");
+    QVERIFY2(settings.endsWith("08:00:05,3,R9Pro,F,body,99.5F\r\n"), settings.constData());
+    QVERIFY(ReadFile("TempData/2026/12/20261211-04.txt").endsWith("3,08:00:05,97.7F,0.0F\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStation)

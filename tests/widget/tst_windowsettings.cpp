@@ -86,6 +86,7 @@ private slots:
     void commandLineStartsConnectedInChinese();
     void refusedCommandLeavesTheWindowAsTheThermometer();
     void failedCommandPutsControlsBackAndAsksAgain();
+    void changesTheConnectionEndedBeforeAreUndone();
     void readingStaysAsItWasRead_data();
     void readingStaysAsItWasRead();
     void connectWithoutAnswerEndsInFail();
@@ -314,9 +315,12 @@ void TestWindowSettings::textsTheSwitchLeavesAlone()
 void TestWindowSettings::everyCaptionFitsItsControl_data()
 {
     QTest::addColumn<int>("switchTo"); // 0 Chinese, 1 English, -1 as started
-    QTest::newRow("at start") << -1;
-    QTest::newRow("English") << 1;
-    QTest::newRow("Chinese") << 0;
+    QTest::addColumn<bool>("waiting"); // a reading waits for the thermometer's settings
+    QTest::newRow("at start") << -1 << false;
+    QTest::newRow("English") << 1 << false;
+    QTest::newRow("Chinese") << 0 << false;
+    QTest::newRow("English, a reading waiting") << 1 << true;
+    QTest::newRow("Chinese, a reading waiting") << 0 << true;
 }
 
 // Every visible text is whole in the fonts this machine resolves: no caption is wider or
@@ -324,13 +328,23 @@ void TestWindowSettings::everyCaptionFitsItsControl_data()
 void TestWindowSettings::everyCaptionFitsItsControl()
 {
     QFETCH(int, switchTo);
+    QFETCH(bool, waiting);
+    PseudoTerminal terminal;
+    if (waiting)
+        connectCom3(terminal);
     // The widest texts the window shows: a three-digit reading, connected, a verdict.
     Receive(*m_window, kProReport + FrameOf(3, "F500") + FrameOf(4, "D403"));
     m_window->OnTimer(CKestrimDlg::kClockTimer);
     if (switchTo >= 0)
         control<QAbstractButton>(switchTo == 0 ? IDC_BUTTON_CHINESE : IDC_BUTTON_ENGLISH)->click();
-    // The longest status: waiting for a lost thermometer.
-    ThermometerOf(*m_window).portLost();
+    // The longest statuses: waiting for a lost thermometer, or for its settings.
+    if (waiting) {
+        control<QAbstractButton>(IDC_RADIO_FAHRENHEIT)->click();
+        Receive(*m_window, FrameOf(4, "D403"));
+        QVERIFY(ThermometerOf(*m_window).heldReadings() > 0);
+    } else {
+        ThermometerOf(*m_window).portLost();
+    }
     Screenshot(m_window.get(), QStringLiteral("fit-") + QTest::currentDataTag());
 
     QStringList clipped;
@@ -734,8 +748,8 @@ void TestWindowSettings::commandLineStartsConnectedInChinese()
 }
 
 // An R9 behind the R9 Pro choice: its report is an R9's, so the window becomes an R9's (told
-// once), its commands are R9 commands, and a reading taken while a change is pending is stored
-// and judged in the settings the thermometer confirmed: Celsius, body mode.
+// once), its commands are R9 commands, and a reading taken while a change is pending waits for
+// the answer and is then stored and judged in the settings it came in: Celsius, body mode.
 void TestWindowSettings::refusedCommandLeavesTheWindowAsTheThermometer()
 {
     PseudoTerminal terminal;
@@ -761,7 +775,11 @@ void TestWindowSettings::refusedCommandLeavesTheWindowAsTheThermometer()
     Screenshot(m_window.get(), QStringLiteral("r9-behind-r9-pro"));
 
     Receive(*m_window, FrameOf(4, "8601")); // 39.0
-    QCOMPARE(control<QLabel>(IDC_STATIC_READING)->text(), QStringLiteral("39.0C"));
+    QCOMPARE(control<QLabel>(IDC_STATIC_READING)->text(), QStringLiteral("--.-"));
+    QVERIFY(!QFile::exists(QStringLiteral("TempData/2024/12/20241209-03.txt")));
+    // Taken: the reading came before, in Celsius; it is then shown in the unit taken.
+    Receive(*m_window, FrameOf(2, "00"));
+    QCOMPARE(control<QLabel>(IDC_STATIC_READING)->text(), QStringLiteral("102.2F"));
     QCOMPARE(control<QLabel>(IDC_STATIC_VERDICT)->text(), QStringLiteral("Abnormal"));
     QFile day(QStringLiteral("TempData/2024/12/20241209-03.txt"));
     QVERIFY(day.open(QIODevice::ReadOnly));
@@ -793,6 +811,26 @@ void TestWindowSettings::failedCommandPutsControlsBackAndAsksAgain()
     QCOMPARE(m_window->thermometer().unit(), TempUnit::Celsius);
     QByteArray sent;
     QTRY_VERIFY((sent += terminal.readAvailable()).contains(QByteArray::fromHex("55AA050105")));
+}
+
+// A change in flight and one waiting behind it when the port goes: the controls show at once
+// what the thermometer last confirmed, and the operator learns which changes did not reach it.
+void TestWindowSettings::changesTheConnectionEndedBeforeAreUndone()
+{
+    PseudoTerminal terminal;
+    connectCom3(terminal);
+    Receive(*m_window, kProReport);
+    control<QAbstractButton>(IDC_RADIO_FAHRENHEIT)->click();
+    control<QAbstractButton>(IDC_RADIO_COUNT_MODE)->click();
+    QVERIFY(control<QRadioButton>(IDC_RADIO_COUNT_MODE)->isChecked());
+
+    ThermometerOf(*m_window).portLost();
+    QVERIFY(control<QRadioButton>(IDC_RADIO_CELSIUS)->isChecked());
+    QVERIFY(control<QRadioButton>(IDC_RADIO_BODY_MODE)->isChecked());
+    QCOMPARE(control<QLabel>(IDC_STATIC_UNIT)->text(), QStringLiteral("C"));
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QVERIFY2(m_prompts->messages.constFirst().contains(QStringLiteral(": unit, work mode.")),
+             qPrintable(m_prompts->messages.constFirst()));
 }
 
 void TestWindowSettings::readingStaysAsItWasRead_data()
@@ -889,6 +927,8 @@ void TestWindowSettings::readingsWhileOpeningAreFiledUnderTheOpenedPort()
     QVERIFY(!combo->isEnabled());
     combo->setCurrentIndex(4); // COM5, as a stale choice would read
     Receive(*m_window, FrameOf(4, "6D01"));
+    // Filed once the report says in which settings it was sent.
+    Receive(*m_window, kProReport);
     QVERIFY(QFile::exists(QStringLiteral("TempData/2024/12/20241209-03.txt")));
     QVERIFY(!QFile::exists(QStringLiteral("TempData/2024/12/20241209-05.txt")));
 }

@@ -78,7 +78,8 @@ SimCommand SimCommand::Parse(QStringView line, WorkMode mode)
         return command;
     }
     for (const auto &[name, kind] : {std::pair{QLatin1String("late-report"), Kind::LateReport},
-                                     std::pair{QLatin1String("lose-ack"), Kind::LoseAck}}) {
+                                     std::pair{QLatin1String("lose-ack"), Kind::LoseAck},
+                                     std::pair{QLatin1String("lose-report"), Kind::LoseReport}}) {
         if (text.compare(name, Qt::CaseInsensitive) == 0) {
             SimCommand command;
             command.kind = kind;
@@ -99,6 +100,6 @@ SimCommand SimCommand::Parse(QStringView line, WorkMode mode)
         first == QLatin1Char('+'))
         return ParseNumber(text, mode);
     return Invalid(QStringLiteral("unknown command \"%1\" (type a reading, raw HEX..., env VALUE, "
-                                  "late-report, lose-ack or quit)")
+                                  "late-report, lose-ack, lose-report or quit)")
                        .arg(text));
 }

@@ -9,6 +9,7 @@
 //                              arrives late), then by its acknowledgement
 //   lose-ack                   the next settings command is taken, but its acknowledgement is
 //                              never sent
+//   lose-report                the next settings request is never answered
 //   quit                       end the simulator, as SIGTERM does (there are no signals to
 //                              send a console program on Windows)
 #pragma once
@@ -25,6 +26,7 @@ struct SimCommand {
         SetEnvironment, // set the environment temperature
         LateReport,     // a stale report before the next acknowledgement
         LoseAck,        // no acknowledgement for the next command
+        LoseReport,     // no report for the next settings request
         Quit,           // end the simulator
         Invalid,        // complain
     };

@@ -79,6 +79,10 @@ void Simulator::runCommand(QStringView line)
         m_thermometer.loseNextAcknowledgement();
         Say(QStringLiteral("the next settings command gets no acknowledgement"));
         break;
+    case SimCommand::Kind::LoseReport:
+        m_thermometer.loseNextReport();
+        Say(QStringLiteral("the next settings request gets no report"));
+        break;
     case SimCommand::Kind::Quit:
         emit quitRequested();
         break;

@@ -45,6 +45,8 @@ QList<QByteArray> Thermometer::answer(const Frame &frame)
     switch (FrameCode(frame.code)) {
     case FrameCode::Settings:
         m_hostListening = true;
+        if (std::exchange(m_loseReport, false))
+            return {};
         return {settingsReport()};
     case FrameCode::SettingsSet: {
         QList<QByteArray> replies;

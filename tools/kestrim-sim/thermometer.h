@@ -42,6 +42,8 @@ public:
     void sendLateReportOnNextCommand() { m_lateReport = true; }
     // The next settings command is taken, but never acknowledged.
     void loseNextAcknowledgement() { m_loseAck = true; }
+    // The next settings request is never answered.
+    void loseNextReport() { m_loseReport = true; }
 
     // A host has asked for the settings report, so someone is listening.
     bool hostListening() const { return m_hostListening; }
@@ -54,5 +56,6 @@ private:
     bool m_hostListening = false;
     bool m_lateReport = false;
     bool m_loseAck = false;
+    bool m_loseReport = false;
     quint16 m_count = 0;
 };

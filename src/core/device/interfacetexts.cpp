@@ -11,6 +11,30 @@ QString TitleLineText(const QString &monthAbbreviation, int year, int month, int
     return QString::asprintf("%s %d,%d Temp. Statistics", qPrintable(monthAbbreviation), day, year);
 }
 
+QString ChangesDroppedText(const QList<SettingField> &fields, Language language)
+{
+    QStringList names;
+    for (SettingField field : fields) {
+        const Bilingual name = field == SettingUnit   ? Bilingual{u"温度单位", u"unit"}
+                               : field == SettingMode ? Bilingual{u"工作模式", u"work mode"}
+                               : field == SettingAlarmLimit ? Bilingual{u"报警值", u"alarm limit"}
+                               : field == SettingVolume     ? Bilingual{u"音量", u"volume"}
+                               : field == SettingBacklight  ? Bilingual{u"背光", u"backlight"}
+                               : field == SettingOutput
+                                   ? Bilingual{u"输出信号类型", u"output signal type"}
+                                   : Bilingual{u"语言", u"language"};
+        if (!names.contains(name.in(language)))
+            names.append(name.in(language));
+    }
+    return Bilingual{u"连接在这些设置得到温度计确认之前中断：%1。\n"
+                     u"界面显示的是温度计最后确认的设置；连接后请重新选择。",
+                     u"The connection ended before the thermometer confirmed these changes: %1.\n"
+                     u"The controls show the settings it last confirmed; choose the changes again "
+                     u"once it is connected."}
+        .in(language)
+        .arg(names.join(Bilingual{u"、", u", "}.in(language)));
+}
+
 QString CommandRefusalText(CommandRefusal refusal, MachineType machineType, Language language)
 {
     switch (refusal) {

@@ -63,8 +63,22 @@ inline constexpr Bilingual kReportRejected{
     u"not taken. Its settings are being asked for again."};
 // A settings command had no acknowledgement in time.
 inline constexpr Bilingual kNoAcknowledgement{
-    u"温度计没有确认这项设置。正在重新读取温度计的设置。",
-    u"The thermometer did not confirm the setting. Its settings are being asked for again."};
+    u"温度计没有确认这项设置。正在读取温度计的设置，直到它应答；其间的测量值会保留，"
+    u"并按它报告的设置记录。",
+    u"The thermometer did not confirm the setting. Its settings are asked for until it answers; "
+    u"readings taken meanwhile are kept and stored in the settings it reports."};
+// The status while readings wait for the thermometer's settings to be known (the status is
+// narrow), and its tooltip.
+inline constexpr Bilingual kWaitingForThermometer{u"等待温度计…", u"waiting…"};
+inline constexpr Bilingual kWaitingForThermometerTip{
+    u"正在等待温度计确认设置；其间的测量值稍后显示并记录。",
+    u"Waiting for the thermometer to confirm its settings; readings taken meanwhile are shown "
+    u"and stored then."};
+// The connection ended before the settings were known; %1 is how many readings that concerns.
+inline constexpr Bilingual kSettingsUnconfirmed{
+    u"连接在温度计确认设置之前中断。其间的 %1 条测量值已按最后发给温度计的设置记录，请核对。",
+    u"The connection ended before the thermometer confirmed its settings. %1 reading(s) taken "
+    u"meanwhile were stored in the settings last sent to it; please check them."};
 // Delete All asks first: %1 the day (yyyy-MM-dd), %2 the port's name, %3 how many readings.
 inline constexpr Bilingual kDeleteAllQuestion{
     u"删除 %1 在 %2 上的全部 %3 条测量记录？\n删除后无法恢复。",
@@ -77,6 +91,9 @@ QString ModelFollowsReportText(MachineType model, Language language);
 // "Dec 9,2024 Temp. Statistics" or "2024年12月09日温度采集信息表".
 QString TitleLineText(const QString &monthAbbreviation, int year, int month, int day,
                       Language language);
+
+// The connection ended, or began anew, before `fields` were confirmed by the thermometer.
+QString ChangesDroppedText(const QList<SettingField> &fields, Language language);
 
 // Why a settings command was not sent, for the operator.
 QString CommandRefusalText(CommandRefusal refusal, MachineType machineType, Language language);

@@ -8,6 +8,8 @@
 #include "reception/temperature.h"
 #include "thermometermodel.h"
 
+#include <algorithm>
+
 namespace device {
 
 namespace {
@@ -102,8 +104,8 @@ Thermometer::Thermometer(ThermometerLink link, std::shared_ptr<const Clock> cloc
             if (!m_inFlight)
                 return;
             qCWarning(lcSerial) << "no acknowledgement within" << kAcknowledgementTimeoutMs
-                                << "ms; the settings are asked for again";
-            commandLost(false, m_inFlight->field);
+                                << "ms; the settings are asked for until a report comes";
+            commandLost(false, m_inFlight->change.field);
         },
         Clock::Repeat::Once);
     m_reconnector = new Reconnector(
@@ -128,7 +130,7 @@ ThermometerSettings Thermometer::shownSettings() const
             shown = applied.settings;
     };
     if (m_inFlight)
-        applyOnTop(*m_inFlight);
+        applyOnTop(m_inFlight->change);
     for (const SettingChange &change : m_waiting)
         applyOnTop(change);
     return shown;
@@ -145,12 +147,21 @@ std::optional<ProSettings> Thermometer::proSettings() const
     return ProSettings{quint8(bytes[8]), quint8(bytes[9]), quint8(bytes[10])};
 }
 
+int Thermometer::heldReadings() const
+{
+    return int(std::count_if(m_held.cbegin(), m_held.cend(), [](const HeldValue &held) {
+        return held.kind == FrameCode::Measurement;
+    }));
+}
+
 void Thermometer::portOpened(int portNumber, bool byOperator)
 {
     // A frame cut off by the lost link must not be completed by the new link's bytes.
     m_codec.clear();
+    releaseHeldAtEnd();
     dropCommands();
     m_toldRejectedReport = false;
+    m_awaitingFirstReport = true;
     m_portNumber = portNumber;
     m_byOperator = byOperator;
     m_reconnector->stop();
@@ -168,6 +179,7 @@ void Thermometer::portClosed()
     m_requestRetry->stop();
     m_answerTimeout->stop();
     m_reconnector->stop();
+    releaseHeldAtEnd();
     dropCommands();
     setState(ConnectionState::Closed);
 }
@@ -176,6 +188,7 @@ void Thermometer::portLost()
 {
     m_requestRetry->stop();
     m_answerTimeout->stop();
+    releaseHeldAtEnd();
     dropCommands();
     setState(ConnectionState::Reconnecting);
     m_reconnector->start();
@@ -235,18 +248,91 @@ void Thermometer::handleFrame(const FrameView &frame)
     case FrameCode::SettingsSet:
         onAcknowledgement(frame.payload);
         break;
-    case FrameCode::Environment: {
-        const float t = DecodeTenths(PayloadReader(frame.payload).word());
+    case FrameCode::Environment:
+    case FrameCode::Measurement: {
+        const quint16 word = PayloadReader(frame.payload).word();
+        if (settingsInDoubt())
+            hold(code, word);
+        else
+            take(code, word, m_clock->now(), m_confirmed);
+        break;
+    }
+    }
+}
+
+bool Thermometer::settingsInDoubt() const
+{
+    return m_inFlight || m_unconfirmed || (m_awaitingFirstReport && isPortOpen());
+}
+
+void Thermometer::hold(FrameCode kind, quint16 word)
+{
+    HeldValue held{kind, word, m_clock->now(), std::nullopt};
+    // While a command is in flight its answer decides; after a lost answer, or before the
+    // connection's first report, the next report does.
+    if (m_inFlight && !m_unconfirmed)
+        held.readIn = m_confirmed;
+    m_held.append(held);
+    qCInfo(lcSerial) << "held a" << KindName(kind) << "until the settings are known";
+    if (kind == FrameCode::Measurement)
+        emit readingsHeld(heldReadings());
+}
+
+void Thermometer::releaseHeld(const ThermometerSettings &settings)
+{
+    if (m_held.isEmpty())
+        return;
+    const bool readings = heldReadings() > 0;
+    const QList<HeldValue> held = std::exchange(m_held, {});
+    if (readings)
+        emit readingsHeld(0);
+    for (const HeldValue &value : held)
+        take(value.kind, value.word, value.arrived, value.readIn.value_or(settings));
+}
+
+void Thermometer::releaseHeldAtEnd()
+{
+    if (m_held.isEmpty())
+        return;
+    // The thermometer most likely carried out what it was sent last.
+    const ThermometerSettings guess = m_inFlight      ? m_inFlight->sent
+                                      : m_unconfirmed ? *m_unconfirmed
+                                                      : m_confirmed;
+    for (HeldValue &value : m_held)
+        value.readIn.reset();
+    const int readings = heldReadings();
+    qCWarning(lcSerial) << "the connection ended before the settings were known;" << m_held.size()
+                        << "values held are read in the settings last sent or confirmed";
+    if (readings > 0)
+        emit settingsUnconfirmed(readings);
+    releaseHeld(guess);
+}
+
+void Thermometer::take(FrameCode kind, quint16 word, const QDateTime &arrived,
+                       const ThermometerSettings &settings)
+{
+    if (kind == FrameCode::Environment) {
+        const float t = DecodeTenths(word);
         m_hasEnvironment = true;
-        m_envTempC = m_confirmed.unit == TempUnit::Celsius ? t : ToCelsius(t);
-        m_envTempF = m_confirmed.unit == TempUnit::Celsius ? ToFahrenheit(t) : t;
-        emit environment(t);
-        break;
+        m_envTempC = settings.unit == TempUnit::Celsius ? t : ToCelsius(t);
+        m_envTempF = settings.unit == TempUnit::Celsius ? ToFahrenheit(t) : t;
+        emit environment(t, settings.unit);
+        return;
     }
-    case FrameCode::Measurement:
-        onMeasurement(PayloadReader(frame.payload).word());
-        break;
+    MeasurementSettings read;
+    read.workMode = settings.mode;
+    read.tempUnit = settings.unit;
+    read.alarmLimitC = settings.alarmLimitC;
+    read.readingC = m_readingC;
+    read.readingF = m_readingF;
+    read.envTempC = m_envTempC;
+    read.envTempF = m_envTempF;
+    const Measurement measurement = InterpretMeasurement(read, word);
+    if (measurement.isTemperature()) {
+        m_readingC = measurement.readingC;
+        m_readingF = measurement.readingF;
     }
+    emit measured(measurement, arrived);
 }
 
 void Thermometer::applyReport(QByteArrayView payload)
@@ -282,13 +368,21 @@ void Thermometer::applyReport(QByteArrayView payload)
     m_requestRetry->stop();
     m_answerTimeout->stop();
     const bool answersConnect = m_state != ConnectionState::Connected;
+    m_awaitingFirstReport = false;
+    // A report while a command is in flight leaves the command to its acknowledgement.
+    m_unconfirmed.reset();
     if (m_state == ConnectionState::Opening)
         setState(ConnectionState::Connected);
     if (modelChangedNow) {
         qCInfo(lcSerial) << "the report is an" << ModelOf(m_model).displayName() << "report";
         emit modelChanged(m_model);
     }
+    // The desk readies the day's records for the connection before the held readings are filed.
     emit reportApplied(answersConnect);
+    if (!m_inFlight) {
+        releaseHeld(m_confirmed);
+        sendNextCommand();
+    }
 }
 
 void Thermometer::onAcknowledgement(QByteArrayView payload)
@@ -299,63 +393,53 @@ void Thermometer::onAcknowledgement(QByteArrayView payload)
         return;
     }
     m_acknowledgementTimeout->stop();
-    const SettingField field = m_inFlight->field;
+    const SettingField field = m_inFlight->change.field;
+    // Everything before the answer was sent before the thermometer acted on the command.
+    releaseHeld(m_confirmed);
     // Result byte: 0 success, anything else failure.
     if (PayloadReader(payload).byte() != 0) {
         commandLost(true, field);
         return;
     }
-    // Taken on top of what the thermometer confirmed last, which a report may have changed
-    // since the command went out.
-    const AppliedChange applied = ApplyChange(m_confirmed, m_model, *m_inFlight);
-    m_inFlight.reset();
-    if (applied.refusal != CommandRefusal::None) {
-        qCWarning(lcSerial) << "accepted command no longer fits the settings; asked for again";
-        m_waiting.clear();
-        requestSettings();
-        emit acknowledged(true, field);
-        return;
-    }
-    m_confirmed = applied.settings;
+    // The frame carried every setting: the thermometer now holds exactly those.
+    m_confirmed = std::exchange(m_inFlight, std::nullopt)->sent;
     emit acknowledged(true, field);
     sendNextCommand();
 }
 
+// "fail" (answered): the thermometer kept its settings; they are asked for once more. No answer:
+// nobody knows what it did, so the settings are asked for until a report says.
 void Thermometer::commandLost(bool answered, SettingField field)
 {
     m_acknowledgementTimeout->stop();
-    m_inFlight.reset();
+    const std::optional<CommandInFlight> lost = std::exchange(m_inFlight, std::nullopt);
     m_waiting.clear();
     requestSettings();
-    if (answered)
+    if (answered) {
         emit acknowledged(false, field);
-    else
-        emit acknowledgementMissing(field);
+        return;
+    }
+    m_unconfirmed = lost->sent;
+    // Values held so far wait for the report, like those still to come.
+    for (HeldValue &value : m_held)
+        value.readIn.reset();
+    m_requestRetry->start(kRequestRetryMs);
+    emit acknowledgementMissing(field);
 }
 
 void Thermometer::dropCommands()
 {
     m_acknowledgementTimeout->stop();
+    m_unconfirmed.reset();
+    QList<SettingField> dropped;
+    if (m_inFlight)
+        dropped.append(m_inFlight->change.field);
+    for (const SettingChange &change : std::as_const(m_waiting))
+        dropped.append(change.field);
     m_inFlight.reset();
     m_waiting.clear();
-}
-
-void Thermometer::onMeasurement(quint16 value)
-{
-    MeasurementSettings settings;
-    settings.workMode = m_confirmed.mode;
-    settings.tempUnit = m_confirmed.unit;
-    settings.alarmLimitC = m_confirmed.alarmLimitC;
-    settings.readingC = m_readingC;
-    settings.readingF = m_readingF;
-    settings.envTempC = m_envTempC;
-    settings.envTempF = m_envTempF;
-    const Measurement measurement = InterpretMeasurement(settings, value);
-    if (measurement.isTemperature()) {
-        m_readingC = measurement.readingC;
-        m_readingF = measurement.readingF;
-    }
-    emit measured(measurement);
+    if (!dropped.isEmpty())
+        emit commandsDropped(dropped);
 }
 
 bool Thermometer::sendCommand(const SettingChange &change)
@@ -367,7 +451,9 @@ bool Thermometer::sendCommand(const SettingChange &change)
         emit commandRefused(check.refusal);
         return false;
     }
-    if (m_inFlight)
+    // Nothing goes out while another command is in flight, or until a report says what the
+    // thermometer holds (after a lost acknowledgement, or before the connection's first report).
+    if (settingsInDoubt())
         m_waiting.append(change);
     else if (!dispatch(change))
         return false;
@@ -388,13 +474,15 @@ bool Thermometer::dispatch(const SettingChange &change)
         emit commandRefused(CommandRefusal::NotConnected);
         return false;
     }
-    m_inFlight = change;
+    m_inFlight = CommandInFlight{change, applied.settings};
     m_acknowledgementTimeout->start(kAcknowledgementTimeoutMs);
     return true;
 }
 
 void Thermometer::sendNextCommand()
 {
+    if (settingsInDoubt())
+        return;
     while (!m_waiting.isEmpty() && !dispatch(m_waiting.takeFirst())) {}
 }
 

@@ -3,16 +3,27 @@
 //
 // Bytes come in through receive(); frames go out through the link's send function. What the
 // thermometer says comes out as typed signals: a measurement is read here, in the settings the
-// thermometer last confirmed, and handed on as a Measurement.
+// thermometer was in when it sent it, and handed on as a Measurement.
 //
 // A settings command counts only once the thermometer accepts it. One command is in flight at a
-// time; commands asked for meanwhile wait in order behind it. Until the acknowledgement the
-// confirmed settings stay as they were, and readings are read in them; shownSettings() is what
-// the controls show: the confirmed settings with every waiting command's effect on top. On
-// "success" the command's effect is applied to the latest confirmed settings; on "fail", or
-// with no acknowledgement within kAcknowledgementTimeoutMs, the waiting commands are dropped and
-// the settings asked for again, and the report decides. A report that arrives while a command
-// is in flight updates the confirmed settings and leaves the command in flight.
+// time; commands asked for meanwhile wait in order behind it. shownSettings() is what the
+// controls show: the confirmed settings with every waiting command's effect on top. On
+// "success" the confirmed settings become exactly those the sent frame carried (the frame holds
+// every setting, so the thermometer now has those, whatever a report said in between); on
+// "fail" the waiting commands are dropped and the settings asked for again.
+//
+// Readings and environment values are held while the settings they were sent in are not known
+// for sure, and handed on once they are:
+//   - a command is in flight: the thermometer acts on a command before it answers, so every
+//     value that came before the answer was sent in the settings confirmed when it came;
+//   - no acknowledgement came within kAcknowledgementTimeoutMs: the settings are asked for every
+//     kRequestRetryMs until a report comes, and the values held are read in the reported
+//     settings (a thermometer carries a command out within milliseconds, a reading is a
+//     person's trigger pull); later commands wait for the report;
+//   - the connection has had no report yet (the port was just opened or reopened): the values
+//     are read in the report's settings.
+// Nothing held is dropped: when the connection ends first, the values are read in the settings
+// the command would have made (or the last confirmed ones) and settingsUnconfirmed() says so.
 //
 // Connection states:
 //   Closed        no port open
@@ -28,6 +39,7 @@
 #include "reception/framecodec.h"
 #include "reception/measurement.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 
@@ -125,6 +137,8 @@ public:
     std::optional<ProSettings> proSettings() const;
     // A command is waiting for its acknowledgement.
     bool commandInFlight() const { return m_inFlight.has_value(); }
+    // Readings that came while the settings were not known for sure, not handed on yet.
+    int heldReadings() const;
 
     // The port `portNumber` has just been opened, by the operator or by the reconnector: the
     // half frame of an earlier link is dropped and the settings are asked for.
@@ -177,17 +191,50 @@ signals:
     void acknowledgementMissing(SettingField field);
     // A command could not be made; nothing changed.
     void commandRefused(CommandRefusal reason);
-    void environment(float tenthsDecoded);
-    void measured(const Measurement &measurement);
+    // The connection ended, or began anew, before these changes were confirmed: they are gone,
+    // and shownSettings() is the confirmed settings again.
+    void commandsDropped(const QList<SettingField> &fields);
+    // `count` readings wait until the thermometer's settings are known; 0 once they are handed on.
+    void readingsHeld(int count);
+    // The connection ended before the settings were known: `readings` readings held until then
+    // are read in the settings last sent to the thermometer, or last confirmed by it.
+    void settingsUnconfirmed(int readings);
+    // The environment temperature, in degrees of `unit`, the unit it was sent in.
+    void environment(float degrees, TempUnit unit);
+    // A reading, read in the settings it was sent in; `arrived` is when it came from the port.
+    void measured(const Measurement &measurement, const QDateTime &arrived);
     // An operator's Connect got no report in time; the state is Closed, the port still open.
     void noAnswer();
 
 private:
+    // A reading or environment value kept until the settings it was sent in are known.
+    struct HeldValue {
+        FrameCode kind = FrameCode::Measurement;
+        quint16 word = 0;
+        QDateTime arrived;
+        // The settings confirmed when it came, when the acknowledgement of the command in
+        // flight decides; none when the next report decides.
+        std::optional<ThermometerSettings> readIn;
+    };
+    // The command in flight, and the settings its frame carries.
+    struct CommandInFlight {
+        SettingChange change;
+        ThermometerSettings sent;
+    };
+
     void setState(ConnectionState state);
     void handleFrame(const FrameView &frame);
     void applyReport(QByteArrayView payload);
     void onAcknowledgement(QByteArrayView payload);
-    void onMeasurement(quint16 value);
+    // The settings of values arriving now are not known for sure.
+    bool settingsInDoubt() const;
+    void take(FrameCode kind, quint16 word, const QDateTime &arrived,
+              const ThermometerSettings &settings);
+    void hold(FrameCode kind, quint16 word);
+    // Hands on every held value, in order: in its own settings, or else in `settings`.
+    void releaseHeld(const ThermometerSettings &settings);
+    // The connection ended: the held values are read in the best guess there is.
+    void releaseHeldAtEnd();
     void dropCommands();
     // Sends `change`, built on the confirmed settings, as the command in flight; false when it
     // cannot be built or sent (commandRefused() says why; a closed port drops the waiting ones).
@@ -205,8 +252,13 @@ private:
     bool m_byOperator = false;
     MachineType m_model = MachineType::R9Pro;
     ThermometerSettings m_confirmed;
-    std::optional<SettingChange> m_inFlight;
+    std::optional<CommandInFlight> m_inFlight;
     QList<SettingChange> m_waiting;
+    // The command whose acknowledgement never came, until the report says what it did.
+    std::optional<ThermometerSettings> m_unconfirmed;
+    // The port opened and no report has come on it yet.
+    bool m_awaitingFirstReport = false;
+    QList<HeldValue> m_held;
     bool m_toldRejectedReport = false;
     float m_readingC = 0.0f, m_readingF = 0.0f;
     bool m_hasEnvironment = false;

@@ -246,6 +246,10 @@ void CKestrimDlg::WireStation()
             &CKestrimDlg::OnAcknowledgementMissing);
     connect(m_thermometer, &Thermometer::commandRefused, this, &CKestrimDlg::OnCommandRefused);
     connect(m_thermometer, &Thermometer::environment, this, &CKestrimDlg::OnEnvironmentTemperature);
+    connect(m_thermometer, &Thermometer::readingsHeld, this, &CKestrimDlg::OnReadingsHeld);
+    connect(m_thermometer, &Thermometer::settingsUnconfirmed, this,
+            &CKestrimDlg::OnSettingsUnconfirmed);
+    connect(m_thermometer, &Thermometer::commandsDropped, this, &CKestrimDlg::OnCommandsDropped);
     connect(m_recordModel, &RecordListModel::modelReset, this, &CKestrimDlg::UpdateSaveAs);
     connect(m_recordModel, &RecordListModel::rowsInserted, this, &CKestrimDlg::UpdateSaveAs);
     connect(m_recordModel, &RecordListModel::rowsRemoved, this, &CKestrimDlg::UpdateSaveAs);

@@ -151,7 +151,11 @@ private:
     void OnCommandAcknowledged(bool success, SettingField field);
     void OnAcknowledgementMissing(SettingField field);
     void OnCommandRefused(CommandRefusal reason);
-    void OnEnvironmentTemperature(float t);
+    void OnEnvironmentTemperature(float degrees, TempUnit unit);
+    // Readings wait until the thermometer's settings are known: no reading or verdict is shown.
+    void OnReadingsHeld(int count);
+    void OnSettingsUnconfirmed(int readings);
+    void OnCommandsDropped(QList<SettingField> fields);
     // The unit, mode, alarm list and bottom-band controls show the thermometer's settings with
     // the operator's pending changes.
     void ShowThermometerSettings();

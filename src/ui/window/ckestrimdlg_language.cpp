@@ -63,6 +63,8 @@ void CKestrimDlg::SwitchLanguage(Language language)
     const device::ConnectionState state = m_thermometer->state();
     if (state == device::ConnectionState::Reconnecting)
         m_staticStatus->setText(Texts::kReconnecting.in(language));
+    else if (m_thermometer->heldReadings() > 0)
+        OnReadingsHeld(m_thermometer->heldReadings());
     m_buttonConnect->setText(
         (state == device::ConnectionState::Closed ? Texts::kConnect : Texts::kDisconnect)
             .in(language));

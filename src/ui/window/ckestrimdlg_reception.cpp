@@ -183,9 +183,44 @@ void CKestrimDlg::OnCommandRefused(CommandRefusal reason)
     m_seams.prompts->message(this, CommandRefusalText(reason, m_thermometer->model(), m_language));
 }
 
-void CKestrimDlg::OnEnvironmentTemperature(float t)
+void CKestrimDlg::OnEnvironmentTemperature(float degrees, TempUnit unit)
 {
-    m_statusBar->setPaneText(5, TemperatureText(t, m_thermometer->unit()));
+    m_statusBar->setPaneText(5, TemperatureText(degrees, unit));
+}
+
+// A reading came while the thermometer's settings were not known for sure; it is shown, spoken
+// and stored once they are. Until then nothing is shown that could be read in the wrong unit.
+void CKestrimDlg::OnReadingsHeld(int count)
+{
+    if (count > 0) {
+        m_staticReading->setText(QStringLiteral("--.-"));
+        ShowVerdict(Verdict::None);
+        m_staticStatus->setText(Texts::kWaitingForThermometer.in(m_language));
+        m_staticStatus->setToolTip(Texts::kWaitingForThermometerTip.in(m_language));
+        return;
+    }
+    m_staticStatus->setToolTip({});
+    if (m_thermometer->state() == device::ConnectionState::Connected)
+        m_staticStatus->setText(QStringLiteral("success"));
+}
+
+void CKestrimDlg::OnSettingsUnconfirmed(int readings)
+{
+    m_seams.prompts->message(this, Texts::kSettingsUnconfirmed.in(m_language).arg(readings),
+                             QStringLiteral("settings unconfirmed"));
+}
+
+// The controls go back to what the thermometer last confirmed, and the operator learns which
+// choices did not reach it.
+void CKestrimDlg::OnCommandsDropped(QList<SettingField> fields)
+{
+    ShowThermometerSettings();
+    // The device language follows the interface language, which stays as chosen: no control
+    // goes back, and nothing is to be chosen again.
+    fields.removeAll(SettingLanguage);
+    if (!fields.isEmpty())
+        m_seams.prompts->message(this, ChangesDroppedText(fields, m_language),
+                                 QStringLiteral("changes dropped"));
 }
 
 // The verdict as the operator sees it: its text in the interface language on its colour, or
