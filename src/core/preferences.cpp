@@ -36,8 +36,9 @@ Preferences LoadPreferences(const QString &path)
     if (settings.status() != QSettings::NoError)
         return preferences;
     preferences.port = ValueIn(settings, QStringLiteral("device/port"), 1, 20, preferences.port);
-    preferences.machineType = MachineType(
-        ValueIn(settings, QStringLiteral("device/model"), 0, 1, int(preferences.machineType)));
+    preferences.machineType =
+        MachineType(ValueIn(settings, QStringLiteral("device/model"), 0,
+                            int(ThermometerModels().size()) - 1, int(preferences.machineType)));
     preferences.speechRate =
         ValueIn(settings, QStringLiteral("speech/rate"), -10, 10, preferences.speechRate);
     preferences.speechVolume =

@@ -6,6 +6,7 @@
 
 #include "bilingual.h"
 #include "thermometerkinds.h"
+#include "thermometermodel.h"
 
 #include <QPoint>
 #include <QString>
@@ -14,7 +15,7 @@
 
 struct Preferences {
     int port = 0; // COM number 1 … 20; 0 lets the port probe choose
-    MachineType machineType = MachineType::R9Pro;
+    MachineType machineType = kFirstModel;
     int speechRate = 1;    // -10 … 10
     int speechVolume = 80; // 0 … 100
     Language language = Language::English;

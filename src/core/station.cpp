@@ -224,7 +224,7 @@ void Station::recordSettingsInForce()
     settings.model = m_thermometer->model();
     settings.unit = now.unit;
     settings.mode = now.mode;
-    settings.alarmLimit = now.unit == TempUnit::Celsius ? now.alarmLimitC : now.alarmLimitF;
+    settings.alarmLimit = now.alarmLimitInUnit();
     const RecordWrite write = m_records.AppendSettings(m_clock->now(), settings, recordPort());
     if (!write.ok)
         reportWrite(RecordMessage::SettingsNotStored, write);

@@ -49,19 +49,6 @@ std::optional<DayReport> ReadDay(const DayExportJob &job, ExportResult *failure)
     return report;
 }
 
-// The day files of a range, oldest first and by port.
-QList<HistoryDay> Chosen(const RangeExportJob &job)
-{
-    QList<HistoryDay> chosen;
-    std::copy_if(
-        job.days.begin(), job.days.end(), std::back_inserter(chosen),
-        [&](const HistoryDay &day) { return day.date >= job.first && day.date <= job.last; });
-    std::sort(chosen.begin(), chosen.end(), [](const HistoryDay &a, const HistoryDay &b) {
-        return a.date != b.date ? a.date < b.date : a.port < b.port;
-    });
-    return chosen;
-}
-
 ExportResult DayText(const DayExportJob &job)
 {
     return ExportDay(job.dayFile, job.lines, job.csvHeader, job.target);
@@ -88,7 +75,7 @@ ExportResult RangeCsv(const RangeExportJob &job)
 
 ExportResult RangeXlsx(const RangeExportJob &job)
 {
-    const QList<HistoryDay> chosen = Chosen(job);
+    const QList<HistoryDay> chosen = DaysInRange(job.days, job.first, job.last);
     if (chosen.isEmpty())
         return {ExportResult::Outcome::NothingRecorded, {}, {}};
     QList<DayReport> reports;

@@ -434,7 +434,7 @@ void TestWindowSim::everySettingReachesTheThermometer()
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->receivedFrames().count(QByteArray::fromHex("55AA050105")), 2,
                               kWait);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->thermometer().report(),
-                              QStringLiteral("55AA0D0100017C010400000 08F").remove(u' '), kWait);
+                              QByteArray::fromHex("55AA0D0100017C010400000 08F"), kWait);
     QVERIFY(control<QRadioButton>(IDC_RADIO_CELSIUS)->isChecked());
     QVERIFY(control<QRadioButton>(IDC_RADIO_BODY_MODE)->isChecked());
     QCOMPARE(control<QComboBox>(IDC_COMBO_ALARM)->currentText(), QStringLiteral("38.0"));
@@ -601,7 +601,7 @@ void TestWindowSim::badInputRecordsNothingBogus()
     // An R9's report while the R9 Pro is chosen: the window takes the R9's shape, and says so.
     QVERIFY(m_sim->send("raw 55AA09010001770182"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->thermometer().report(),
-                              QStringLiteral("55AA09010001770182"), kWait);
+                              QByteArray::fromHex("55AA09010001770182"), kWait);
     QVERIFY(m_prompts->messages.last().contains(QStringLiteral("the model is now R9")));
     QVERIFY(control<QRadioButton>(IDC_RADIO_R9)->isChecked());
 }

@@ -186,10 +186,10 @@ void TestDeviceThermometer::reportSetsWhatTheThermometerHolds()
     QTEST(bench.thermometer.mode(), "mode");
     QTEST(bench.thermometer.alarmLimitC(), "limitC");
     QTEST(bench.thermometer.alarmLimitF(), "limitF");
-    QCOMPARE(bench.thermometer.report(), QString::fromLatin1(kept.toHex().toUpper()));
+    QCOMPARE(bench.thermometer.report().toHex(' '), kept.toHex(' '));
     // The bottom band is there exactly when the model has it, and every command can be made.
     QCOMPARE(bench.thermometer.proSettings().has_value(), model == MachineType::R9Pro);
-    QVERIFY(bench.thermometer.sendCommand(SettingMode, 2));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Mode, 2));
     QCOMPARE(bench.sent.size(), 1);
     QCOMPARE(bench.sent.constFirst().at(2), char(model == MachineType::R9 ? 9 : 13));
 }
@@ -259,7 +259,8 @@ void TestDeviceThermometer::refusedCommandChangesNothing()
     const device::ThermometerSettings before = bench.thermometer.settings();
     QSignalSpy refused(&bench.thermometer, &Thermometer::commandRefused);
 
-    for (const auto &[field, value] : {std::pair{SettingUnit, 1}, std::pair{SettingMode, 2}})
+    for (const auto &[field, value] :
+         {std::pair{SettingField::Unit, 1}, std::pair{SettingField::Mode, 2}})
         QVERIFY(!bench.thermometer.sendCommand(field, value));
 
     QCOMPARE(refused.size(), 2);
@@ -279,7 +280,7 @@ void TestDeviceThermometer::commandCountsOnlyOnceAccepted()
     Bench bench;
     bench.thermometer.receive(kProReport);
     QSignalSpy measured(&bench.thermometer, &Thermometer::measured);
-    QVERIFY(bench.thermometer.sendCommand(SettingUnit, 1));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Unit, 1));
     QCOMPARE(bench.sent, QList<QByteArray>{kToFahrenheit});
     QCOMPARE(bench.thermometer.unit(), TempUnit::Celsius);
     QCOMPARE(bench.thermometer.shownSettings().unit, TempUnit::Fahrenheit);
@@ -287,7 +288,7 @@ void TestDeviceThermometer::commandCountsOnlyOnceAccepted()
 
     bench.thermometer.receive(kSuccess);
     QCOMPARE(bench.thermometer.unit(), TempUnit::Fahrenheit);
-    QCOMPARE(bench.thermometer.report(), QString::fromLatin1(kToFahrenheit.toHex().toUpper()));
+    QCOMPARE(bench.thermometer.report().toHex(' '), kToFahrenheit.toHex(' '));
     bench.thermometer.receive(Reading(977));
     QCOMPARE(Bench::Values(measured), (QStringList{"36.5C", "97.7F"}));
     QCOMPARE(measured.at(1).at(0).value<Measurement>().verdict, Verdict::Normal);
@@ -301,7 +302,7 @@ void TestDeviceThermometer::lateReportBeforeTheAcknowledgement()
     Bench bench;
     bench.thermometer.receive(kProReport);
     QSignalSpy measured(&bench.thermometer, &Thermometer::measured);
-    QVERIFY(bench.thermometer.sendCommand(SettingUnit, 1));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Unit, 1));
     bench.thermometer.receive(kProReport); // late: still Celsius
     QVERIFY(bench.thermometer.commandInFlight());
     QCOMPARE(bench.thermometer.shownSettings().unit, TempUnit::Fahrenheit);
@@ -318,9 +319,9 @@ void TestDeviceThermometer::changesWhileOneIsInFlightWaitInOrder()
 {
     Bench bench;
     bench.thermometer.receive(kProReport);
-    QVERIFY(bench.thermometer.sendCommand(SettingUnit, 1));
-    QVERIFY(bench.thermometer.sendCommand(SettingMode, 2));
-    QVERIFY(bench.thermometer.sendCommand(SettingAlarmLimit, 0, QStringLiteral("100.4")));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Unit, 1));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Mode, 2));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::AlarmLimit, 0, QStringLiteral("100.4")));
     QCOMPARE(bench.sent.size(), 1);
     const device::ThermometerSettings shown = bench.thermometer.shownSettings();
     QCOMPARE(shown.unit, TempUnit::Fahrenheit);
@@ -357,8 +358,8 @@ void TestDeviceThermometer::failedOrUnansweredCommandAsksAgain()
     QFETCH(bool, answered);
     Bench bench;
     bench.thermometer.receive(kProReport);
-    QVERIFY(bench.thermometer.sendCommand(SettingUnit, 1));
-    QVERIFY(bench.thermometer.sendCommand(SettingMode, 2));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Unit, 1));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Mode, 2));
     QSignalSpy acks(&bench.thermometer, &Thermometer::acknowledged);
     QSignalSpy missing(&bench.thermometer, &Thermometer::acknowledgementMissing);
     bench.sent.clear();
@@ -376,7 +377,7 @@ void TestDeviceThermometer::failedOrUnansweredCommandAsksAgain()
     QVERIFY(!bench.thermometer.commandInFlight());
     QCOMPARE(bench.thermometer.shownSettings().unit, TempUnit::Celsius);
     QCOMPARE(bench.thermometer.shownSettings().mode, WorkMode::Body);
-    QCOMPARE(bench.thermometer.report(), QString::fromLatin1(kProReport.toHex().toUpper()));
+    QCOMPARE(bench.thermometer.report().toHex(' '), kProReport.toHex(' '));
 
     bench.thermometer.receive(kSuccess);
     QCOMPARE(bench.thermometer.unit(), TempUnit::Celsius);
@@ -443,8 +444,8 @@ void TestDeviceThermometer::lostPortIsReopenedAndAskedForItsSettings()
     bench.thermometer.receive(kProReport);
     // A command in flight when the port goes is gone with it, and so are those waiting behind
     // it: the controls show the confirmed settings again, and the operator learns which.
-    QVERIFY(bench.thermometer.sendCommand(SettingUnit, 1));
-    QVERIFY(bench.thermometer.sendCommand(SettingMode, 2));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Unit, 1));
+    QVERIFY(bench.thermometer.sendCommand(SettingField::Mode, 2));
     QSignalSpy dropped(&bench.thermometer, &Thermometer::commandsDropped);
     bench.sent.clear();
     bench.portOpen = false;
@@ -452,7 +453,7 @@ void TestDeviceThermometer::lostPortIsReopenedAndAskedForItsSettings()
     QVERIFY(!bench.thermometer.commandInFlight());
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.at(0).at(0).value<QList<SettingField>>(),
-             (QList<SettingField>{SettingUnit, SettingMode}));
+             (QList<SettingField>{SettingField::Unit, SettingField::Mode}));
     QCOMPARE(bench.thermometer.shownSettings().unit, TempUnit::Celsius);
     QCOMPARE(bench.thermometer.shownSettings().mode, WorkMode::Body);
     QCOMPARE(bench.thermometer.state(), ConnectionState::Reconnecting);

@@ -1,8 +1,11 @@
-// Settings commands built from the stored report: the bytes sent, the text kept, the limits,
+// Settings commands built from the stored report: the bytes sent, the report kept, the limits,
 // and every reason a command is refused.
 #include "device/settingscommand.h"
+#include "thermometermodel.h"
 
 #include <QTest>
+
+#include <array>
 
 namespace {
 const QString kProReport = QStringLiteral("55AA0D0100007701020000 0188").remove(u' ');
@@ -18,7 +21,7 @@ SettingsCommandRequest RequestOfRow()
 {
     SettingsCommandRequest request;
     QFETCH(QString, report);
-    request.report = report.remove(u' ');
+    request.report = QByteArray::fromHex(report.toLatin1());
     QFETCH(MachineType, machine);
     request.machineType = machine;
     QFETCH(int, field);
@@ -40,8 +43,7 @@ private slots:
     void secondCommandStartsFromTheFirst();
     void refusals_data();
     void refusals();
-    void hexText_data();
-    void hexText();
+    void followsTheRowOfANewModel();
 };
 
 void TestSettingsCommand::composesCommands_data()
@@ -57,34 +59,36 @@ void TestSettingsCommand::composesCommands_data()
     QTest::addColumn<float>("limitF");
 
     // The limit follows the unit: 99.5 °F = E3 03.
-    QTest::newRow("Fahrenheit") << kProReport << MachineType::R9Pro << int(SettingUnit) << 1 << ""
-                                << -1 << Hex("55AA0D020100E30302000001F8") << 37.5f << 99.5f;
-    QTest::newRow("Celsius") << kProReport << MachineType::R9Pro << int(SettingUnit) << 0 << ""
-                             << -1 << Hex("55AA0D02000077010200000189") << 37.5f << 99.5f;
-    QTest::newRow("Body Mode") << kProReport << MachineType::R9Pro << int(SettingMode) << 1 << ""
-                               << -1 << Hex("55AA0D0200017701020000018A") << 37.5f << 99.5f;
-    QTest::newRow("Count Mode") << kProReport << MachineType::R9Pro << int(SettingMode) << 2 << ""
-                                << -1 << Hex("55AA0D0200027701020000018B") << 37.5f << 99.5f;
+    QTest::newRow("Fahrenheit") << kProReport << MachineType::R9Pro << int(SettingField::Unit) << 1
+                                << "" << -1 << Hex("55AA0D020100E30302000001F8") << 37.5f << 99.5f;
+    QTest::newRow("Celsius") << kProReport << MachineType::R9Pro << int(SettingField::Unit) << 0
+                             << "" << -1 << Hex("55AA0D02000077010200000189") << 37.5f << 99.5f;
+    QTest::newRow("Body Mode") << kProReport << MachineType::R9Pro << int(SettingField::Mode) << 1
+                               << "" << -1 << Hex("55AA0D0200017701020000018A") << 37.5f << 99.5f;
+    QTest::newRow("Count Mode") << kProReport << MachineType::R9Pro << int(SettingField::Mode) << 2
+                                << "" << -1 << Hex("55AA0D0200027701020000018B") << 37.5f << 99.5f;
     // An R9 command fills the 13-byte buffer: its 9-byte frame and four bytes 00.
     QTest::newRow("R9, alarm 38.0")
-        << kR9Report << MachineType::R9 << int(SettingAlarmLimit) << 0 << "38.0" << 5
+        << kR9Report << MachineType::R9 << int(SettingField::AlarmLimit) << 0 << "38.0" << 5
         << Hex("55AA090200007C0187 00000000") << 38.0f << 100.4f;
-    QTest::newRow("R9, Fahrenheit") << kR9Report << MachineType::R9 << int(SettingUnit) << 1 << ""
-                                    << -1 << Hex("55AA09020100E303F1 00000000") << 37.5f << 99.5f;
+    QTest::newRow("R9, Fahrenheit")
+        << kR9Report << MachineType::R9 << int(SettingField::Unit) << 1 << "" << -1
+        << Hex("55AA09020100E303F1 00000000") << 37.5f << 99.5f;
     QTest::newRow("alarm in Fahrenheit")
         << QStringLiteral("55AA0D010100E303020000 01F7") << MachineType::R9Pro
-        << int(SettingAlarmLimit) << 0 << "96.8" << -1 << Hex("55AA0D020100C80302000001DD") << 36.0f
-        << 96.8f;
-    QTest::newRow("volume 100 %") << kProReport << MachineType::R9Pro << int(SettingVolume) << 0
-                                  << "" << 4 << Hex("55AA0D0200007701040000018B") << 37.5f << 99.5f;
-    QTest::newRow("backlight on") << kProReport << MachineType::R9Pro << int(SettingBacklight) << 1
-                                  << "" << -1 << Hex("55AA0D0200007701020100018A") << 37.5f
+        << int(SettingField::AlarmLimit) << 0 << "96.8" << -1 << Hex("55AA0D020100C80302000001DD")
+        << 36.0f << 96.8f;
+    QTest::newRow("volume 100 %") << kProReport << MachineType::R9Pro << int(SettingField::Volume)
+                                  << 0 << "" << 4 << Hex("55AA0D0200007701040000018B") << 37.5f
                                   << 99.5f;
-    QTest::newRow("pulse output") << kProReport << MachineType::R9Pro << int(SettingOutput) << 1
-                                  << "" << -1 << Hex("55AA0D0200007701020001018A") << 37.5f
+    QTest::newRow("backlight on") << kProReport << MachineType::R9Pro
+                                  << int(SettingField::Backlight) << 1 << "" << -1
+                                  << Hex("55AA0D0200007701020100018A") << 37.5f << 99.5f;
+    QTest::newRow("pulse output") << kProReport << MachineType::R9Pro << int(SettingField::Output)
+                                  << 1 << "" << -1 << Hex("55AA0D0200007701020001018A") << 37.5f
                                   << 99.5f;
     QTest::newRow("device language Chinese")
-        << kProReport << MachineType::R9Pro << int(SettingLanguage) << 0 << "" << -1
+        << kProReport << MachineType::R9Pro << int(SettingField::Language) << 0 << "" << -1
         << Hex("55AA0D02000077010200000088") << 37.5f << 99.5f;
 }
 
@@ -98,9 +102,9 @@ void TestSettingsCommand::composesCommands()
     const SettingsCommand command = ComposeSettingsCommand(request);
     QCOMPARE(command.refusal, CommandRefusal::None);
     QCOMPARE(command.frame.toHex(' '), frame.toHex(' '));
-    // The stored text is exactly the frame sent, without the R9's padding.
+    // The stored report is exactly the frame sent, without the R9's padding.
     const int length = request.machineType == MachineType::R9 ? 9 : 13;
-    QCOMPARE(command.report, QString::fromLatin1(frame.first(length).toHex().toUpper()));
+    QCOMPARE(command.report.toHex(' '), frame.first(length).toHex(' '));
     QTEST(command.alarmLimitC, "limitC");
     QTEST(command.alarmLimitF, "limitF");
 }
@@ -108,14 +112,14 @@ void TestSettingsCommand::composesCommands()
 void TestSettingsCommand::secondCommandStartsFromTheFirst()
 {
     SettingsCommandRequest request;
-    request.report = kProReport;
-    request.field = SettingUnit;
+    request.report = QByteArray::fromHex(kProReport.toLatin1());
+    request.field = SettingField::Unit;
     request.value = 1;
     const SettingsCommand first = ComposeSettingsCommand(request);
-    QCOMPARE(first.report, QStringLiteral("55AA0D020100E30302000001F8"));
+    QCOMPARE(first.report, Hex("55AA0D020100E30302000001F8"));
 
     request.report = first.report;
-    request.field = SettingMode;
+    request.field = SettingField::Mode;
     request.value = 2;
     const SettingsCommand second = ComposeSettingsCommand(request);
     QCOMPARE(second.frame, Hex("55AA0D020102E30302000001FA"));
@@ -129,41 +133,42 @@ void TestSettingsCommand::refusals_data()
     QTest::addColumn<QString>("alarmText");
     QTest::addColumn<int>("volumeIndex");
     QTest::addColumn<CommandRefusal>("refusal");
-    QTest::newRow("no report") << "" << MachineType::R9Pro << int(SettingUnit) << "" << 0
+    QTest::newRow("no report") << "" << MachineType::R9Pro << int(SettingField::Unit) << "" << 0
                                << CommandRefusal::NoReport;
-    QTest::newRow("not hex") << "55AA0D01000077010200000G88" << MachineType::R9Pro
-                             << int(SettingUnit) << "" << 0 << CommandRefusal::UnrecognizedHex;
-    QTest::newRow("lower case") << "55aa0d0100007701020000 0188" << MachineType::R9Pro
-                                << int(SettingMode) << "" << 0 << CommandRefusal::UnrecognizedHex;
-    QTest::newRow("half a byte") << "55AA0D010000770102000001880" << MachineType::R9Pro
-                                 << int(SettingMode) << "" << 0 << CommandRefusal::UnrecognizedHex;
+    QTest::newRow("a byte short") << "55AA0D010000770102000001" << MachineType::R9Pro
+                                  << int(SettingField::Mode) << "" << 0
+                                  << CommandRefusal::ReportNotOfModel;
     QTest::newRow("R9 report, R9 Pro selected")
-        << kR9Report << MachineType::R9Pro << int(SettingUnit) << "" << 0
+        << kR9Report << MachineType::R9Pro << int(SettingField::Unit) << "" << 0
         << CommandRefusal::ReportNotOfModel;
-    QTest::newRow("R9 Pro report, R9 selected") << kProReport << MachineType::R9 << int(SettingMode)
-                                                << "" << 0 << CommandRefusal::ReportNotOfModel;
+    QTest::newRow("R9 Pro report, R9 selected")
+        << kProReport << MachineType::R9 << int(SettingField::Mode) << "" << 0
+        << CommandRefusal::ReportNotOfModel;
     // Found by fuzz_settingscommand: the command was sent with 55 AA and a checksum over 54 AA.
     QTest::newRow("not starting with 55 AA")
-        << "54AA0901000077018 0" << MachineType::R9 << int(SettingMode) << "" << 0
+        << "54AA090100007701 80" << MachineType::R9 << int(SettingField::Mode) << "" << 0
         << CommandRefusal::ReportNotOfModel;
     QTest::newRow("R9 length byte in an R9 Pro's text")
-        << "55AA090100007701020000 0184" << MachineType::R9Pro << int(SettingUnit) << "" << 0
+        << "55AA090100007701020000 0184" << MachineType::R9Pro << int(SettingField::Unit) << "" << 0
         << CommandRefusal::ReportNotOfModel;
-    QTest::newRow("language on an R9") << kR9Report << MachineType::R9 << int(SettingLanguage) << ""
-                                       << 0 << CommandRefusal::NotOnThisModel;
-    QTest::newRow("volume on an R9") << kR9Report << MachineType::R9 << int(SettingVolume) << ""
-                                     << 0 << CommandRefusal::NotOnThisModel;
-    QTest::newRow("no volume chosen") << kProReport << MachineType::R9Pro << int(SettingVolume)
-                                      << "" << -1 << CommandRefusal::BadValue;
+    QTest::newRow("language on an R9")
+        << kR9Report << MachineType::R9 << int(SettingField::Language) << "" << 0
+        << CommandRefusal::NotOnThisModel;
+    QTest::newRow("volume on an R9") << kR9Report << MachineType::R9 << int(SettingField::Volume)
+                                     << "" << 0 << CommandRefusal::NotOnThisModel;
+    QTest::newRow("no volume chosen")
+        << kProReport << MachineType::R9Pro << int(SettingField::Volume) << "" << -1
+        << CommandRefusal::BadValue;
     QTest::newRow("no alarm limit chosen")
-        << kProReport << MachineType::R9Pro << int(SettingAlarmLimit) << "" << 0
+        << kProReport << MachineType::R9Pro << int(SettingField::AlarmLimit) << "" << 0
         << CommandRefusal::BadValue;
     // Found while writing fuzz_settingscommand: "nan" passed the range check and was turned
     // into an integer (undefined behaviour).
-    QTest::newRow("alarm entry nan") << kR9Report << MachineType::R9 << int(SettingAlarmLimit)
-                                     << "nan" << 0 << CommandRefusal::BadValue;
+    QTest::newRow("alarm entry nan")
+        << kR9Report << MachineType::R9 << int(SettingField::AlarmLimit) << "nan" << 0
+        << CommandRefusal::BadValue;
     QTest::newRow("alarm entry above 6553.5")
-        << kProReport << MachineType::R9Pro << int(SettingAlarmLimit) << "6553.6" << 0
+        << kProReport << MachineType::R9Pro << int(SettingField::AlarmLimit) << "6553.6" << 0
         << CommandRefusal::BadValue;
 }
 
@@ -176,27 +181,36 @@ void TestSettingsCommand::refusals()
     QVERIFY(command.report.isEmpty());
 }
 
-void TestSettingsCommand::hexText_data()
+// A model the table does not list yet, an R9 Pro without a backlight: its output and language
+// move up a byte, and the command builder writes them where its row says.
+void TestSettingsCommand::followsTheRowOfANewModel()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("pieces");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("checksum"); // "-": none
-    QTest::newRow("sync and length")
-        << "55AA0D" << QStringList{"55", "AA", "0D"} << 0x55AA0D << "0C";
-    QTest::newRow("one byte") << "7C" << QStringList{"7C"} << 0x7C << "7C";
-    QTest::newRow("empty") << "" << QStringList{} << 0 << "00";
-    QTest::newRow("odd length") << "55A" << QStringList{"55", "A"} << 0x55A << "F5";
-    QTest::newRow("not a digit") << "5G" << QStringList{"5G"} << 0 << "-";
-    QTest::newRow("lower case") << "aa" << QStringList{"aa"} << 0 << "-";
-}
+    std::array<ThermometerModel, 3> rows{kThermometerModels[0], kThermometerModels[1]};
+    rows[2] = kThermometerModels[1];
+    rows[2].type = MachineType(2);
+    rows[2].frameLength = 12;
+    rows[2].backlightByte = kAbsent;
+    rows[2].outputByte = 9;
+    rows[2].languageByte = 10;
+    const ScopedModelTable table(rows);
 
-void TestSettingsCommand::hexText()
-{
-    QFETCH(QString, text);
-    QTEST(SplitHexPairs(text), "pieces");
-    QTEST(HexPairValue(text), "value");
-    QTEST(HexTextChecksum(text).value_or(QStringLiteral("-")), "checksum");
+    SettingsCommandRequest request;
+    request.machineType = MachineType(2);
+    request.report = Hex("55AA0C01 0000 7701 02 00 01 87");
+    request.field = SettingField::Output;
+    request.value = 1;
+    QCOMPARE(ComposeSettingsCommand(request).frame.toHex(' '),
+             Hex("55AA0C02 0000 7701 02 01 01 89 00").toHex(' '));
+    request.field = SettingField::Language;
+    request.value = 0;
+    QCOMPARE(ComposeSettingsCommand(request).frame.toHex(' '),
+             Hex("55AA0C02 0000 7701 02 00 00 87 00").toHex(' '));
+    request.field = SettingField::Backlight;
+    QCOMPARE(ComposeSettingsCommand(request).refusal, CommandRefusal::NotOnThisModel);
+    // The R9 Pro's 13-byte report is not this model's frame.
+    request.field = SettingField::Mode;
+    request.report = QByteArray::fromHex(kProReport.toLatin1());
+    QCOMPARE(ComposeSettingsCommand(request).refusal, CommandRefusal::ReportNotOfModel);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsCommand)

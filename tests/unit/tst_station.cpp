@@ -44,9 +44,9 @@ const QByteArray kSettingsRequest = QByteArray::fromHex("55AA050105");
 // What happens on the line and at the desk, in order.
 struct Step {
     enum Kind { Bytes, Command, Wait, Disconnect } kind = Bytes;
-    QByteArray bytes;                 // Bytes: what the thermometer sends
-    SettingField field = SettingUnit; // Command: the operator's change
-    int value = 0;                    // Command: its value; Wait: milliseconds
+    QByteArray bytes;                        // Bytes: what the thermometer sends
+    SettingField field = SettingField::Unit; // Command: the operator's change
+    int value = 0;                           // Command: its value; Wait: milliseconds
 };
 using Steps = QList<Step>;
 
@@ -60,11 +60,11 @@ Step Asks(SettingField field, int value)
 }
 Step Waits(int ms)
 {
-    return {Step::Wait, {}, SettingUnit, ms};
+    return {Step::Wait, {}, SettingField::Unit, ms};
 }
 Step Ends()
 {
-    return {Step::Disconnect, {}, SettingUnit, 0};
+    return {Step::Disconnect, {}, SettingField::Unit, 0};
 }
 
 } // namespace
@@ -264,22 +264,27 @@ void TestStation::heldReadingsAreReadInTheSettingsTheyWereSentIn_data()
 
     // The thermometer switched to Celsius, but its "success" was lost: 38.5 is a fever.
     QTest::newRow("lost acknowledgement")
-        << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0), Sends(Environment(245)),
-                 Sends(Reading(385)),   Waits(lost),          Sends(celsiusBody)}
+        << Steps{Sends(fahrenheitBody),
+                 Asks(SettingField::Unit, 0),
+                 Sends(Environment(245)),
+                 Sends(Reading(385)),
+                 Waits(lost),
+                 Sends(celsiusBody)}
         << QByteArray("1,08:00:05,38.5C,24.5C\r\n") << Verdict::Abnormal << 1 << false;
     QTest::newRow("lost acknowledgement and lost report")
-        << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0), Sends(Reading(385)),
-                 Waits(lost),           Waits(lost),          Sends(celsiusBody)}
+        << Steps{Sends(fahrenheitBody), Asks(SettingField::Unit, 0),
+                 Sends(Reading(385)),   Waits(lost),
+                 Waits(lost),           Sends(celsiusBody)}
         << QByteArray("1,08:00:05,38.5C,0.0C\r\n") << Verdict::Abnormal << 2 << false;
     // "fail": the thermometer stayed in Fahrenheit, where 101.3 is a fever.
-    QTest::newRow("fail") << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0),
+    QTest::newRow("fail") << Steps{Sends(fahrenheitBody), Asks(SettingField::Unit, 0),
                                    Sends(Reading(1013)), Sends(failure), Sends(fahrenheitBody)}
                           << QByteArray("1,08:00:05,101.3F,0.0F\r\n") << Verdict::Abnormal << 1
                           << false;
     // The command's frame carries every setting: after "success" the thermometer is in Celsius
     // and body mode, whatever the report in between said.
     QTest::newRow("a differing report in flight")
-        << Steps{Sends(celsiusSurface), Asks(SettingMode, 1), Sends(fahrenheitSurface),
+        << Steps{Sends(celsiusSurface), Asks(SettingField::Mode, 1), Sends(fahrenheitSurface),
                  Sends(success), Sends(Reading(385))}
         << QByteArray("1,08:00:05,38.5C,0.0C\r\n") << Verdict::Abnormal << 0 << false;
     QTest::newRow("a reading before the first report")
@@ -287,8 +292,8 @@ void TestStation::heldReadingsAreReadInTheSettingsTheyWereSentIn_data()
         << QByteArray("1,08:00:05,100.4F,0.0F\r\n") << Verdict::Abnormal << 0 << false;
     // Nothing held is dropped: the connection's end files it in the settings sent last.
     QTest::newRow("connection ends before a report")
-        << Steps{Sends(fahrenheitBody), Asks(SettingUnit, 0), Sends(Reading(385)), Waits(lost),
-                 Ends()}
+        << Steps{Sends(fahrenheitBody), Asks(SettingField::Unit, 0), Sends(Reading(385)),
+                 Waits(lost), Ends()}
         << QByteArray("1,08:00:05,38.5C,0.0C\r\n") << Verdict::Abnormal << 1 << true;
 }
 

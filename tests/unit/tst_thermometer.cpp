@@ -3,10 +3,14 @@
 #include "kestrim-sim/simcommand.h"
 #include "kestrim-sim/thermometer.h"
 
+#include "device/thermometer.h"
 #include "reception/framecodec.h"
 #include "reception/payloadreader.h"
+#include "thermometermodel.h"
 
 #include <QTest>
+
+#include <array>
 
 Q_DECLARE_METATYPE(ThermometerState)
 Q_DECLARE_METATYPE(WorkMode)
@@ -58,6 +62,7 @@ private slots:
     void readsCommandLines_data();
     void readsCommandLines();
     void takesReadingsOnItsOwn();
+    void newModelRowIsFollowedBothWays();
 };
 
 void TestThermometer::reportsItsSettings_data()
@@ -242,6 +247,53 @@ void TestThermometer::takesReadingsOnItsOwn()
         const quint16 f = MeasuredValue(fahrenheit.nextReading());
         QVERIFY2(f >= 972 && f <= 990, qPrintable(QString::number(f)));
     }
+}
+
+// A model the table does not list yet, an R9 Pro without a backlight (its output and language
+// move up a byte): the simulator reports as its row says, the program reads that report as the
+// new model, and the command the program builds is taken by the simulator field for field.
+void TestThermometer::newModelRowIsFollowedBothWays()
+{
+    std::array<ThermometerModel, 3> rows{kThermometerModels[0], kThermometerModels[1],
+                                         kThermometerModels[1]};
+    rows[2].type = MachineType(2);
+    rows[2].frameLength = 12;
+    rows[2].backlightByte = kAbsent;
+    rows[2].outputByte = 9;
+    rows[2].languageByte = 10;
+    const ScopedModelTable table(rows);
+
+    ThermometerState state = kR9Pro;
+    state.model = MachineType(2);
+    state.volume = 3;
+    state.backlight = 1; // the model has none: never reported
+    state.output = 1;
+    state.language = 0;
+    Thermometer simulated(state);
+    const QByteArray report = Converse(simulated, SettingsRequestFrame());
+    QCOMPARE(report.toHex(' '), Hex("55AA0C01 0000 7701 03 01 00 88").toHex(' '));
+
+    QList<QByteArray> sent;
+    device::Thermometer host({[&sent](const QByteArray &frame) {
+                                  sent.append(frame);
+                                  return true;
+                              },
+                              {}});
+    host.portOpened(1, true);
+    host.receive(report);
+    QCOMPARE(host.model(), MachineType(2));
+    const std::optional<device::ProSettings> band = host.proSettings();
+    QVERIFY(band);
+    QCOMPARE(band->volume, 3);
+    QCOMPARE(band->backlight, 0);
+    QCOMPARE(band->output, 1);
+
+    QVERIFY(host.sendCommand(SettingField::Language, 1));
+    QCOMPARE(Converse(simulated, sent.last()), Hex("55AA06 02 00 07"));
+    QCOMPARE(simulated.state().language, quint8(1));
+    QCOMPARE(simulated.state().output, quint8(1));
+    QCOMPARE(simulated.state().volume, quint8(3));
+    QVERIFY(!host.sendCommand(SettingField::Backlight, 0));
 }
 
 QTEST_GUILESS_MAIN(TestThermometer)

@@ -439,14 +439,14 @@ void TestWindowSettings::unitButtonsConvertWhatIsShown()
     QCOMPARE(alarm->itemText(0), QStringLiteral("96.8"));
     QCOMPARE(alarm->currentText(), QStringLiteral("99.5"));
     QCOMPARE(m_window->thermometer().unit(), TempUnit::Fahrenheit);
-    QCOMPARE(m_window->thermometer().report(), QStringLiteral("55AA0D020101E30302000001F9"));
+    QCOMPARE(m_window->thermometer().report(), QByteArray::fromHex("55AA0D020101E30302000001F9"));
 
     control<QAbstractButton>(IDC_RADIO_CELSIUS)->click();
     Receive(*m_window, FrameOf(2, "00"));
     QCOMPARE(control<QLabel>(IDC_STATIC_READING)->text(), QStringLiteral("36.5C"));
     QCOMPARE(pane(5), QStringLiteral("24.5C"));
     QCOMPARE(alarm->currentText(), QStringLiteral("37.5"));
-    QCOMPARE(m_window->thermometer().report(), QStringLiteral("55AA0D0200017701020000018A"));
+    QCOMPARE(m_window->thermometer().report(), QByteArray::fromHex("55AA0D0200017701020000018A"));
 }
 
 void TestWindowSettings::modeButtons_data()
@@ -482,7 +482,7 @@ void TestWindowSettings::modeButtons()
     Receive(*m_window, FrameOf(2, "00"));
     QCOMPARE(m_window->thermometer().mode(), WorkMode(mode));
     QTEST(control<QLabel>(IDC_STATIC_VERDICT)->isVisible(), "verdictShown");
-    QCOMPARE(m_window->thermometer().report().mid(10, 2), QString::asprintf("%02d", mode));
+    QCOMPARE(int(m_window->thermometer().report().at(5)), mode);
     if (mode == 1) {
         QCOMPARE(control<QLabel>(IDC_STATIC_VERDICT)->text(), QStringLiteral("Normal"));
         QCOMPARE(control<QLabel>(IDC_STATIC_VERDICT)->font().pointSize(), 25);
@@ -560,7 +560,7 @@ void TestWindowSettings::refusedCommandsSendNothing()
     if (!report.isEmpty())
         Receive(*m_window, report);
     control<QAbstractButton>(IDC_RADIO_R9_PRO)->click();
-    const QString stored = m_window->thermometer().report();
+    const QByteArray stored = m_window->thermometer().report();
     control<QAbstractButton>(language == Language::Chinese ? IDC_BUTTON_CHINESE
                                                            : IDC_BUTTON_ENGLISH)
         ->click();

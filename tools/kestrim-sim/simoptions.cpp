@@ -1,5 +1,7 @@
 #include "simoptions.h"
 
+#include "thermometermodel.h"
+
 #include <QCommandLineParser>
 
 #include <cmath>
@@ -120,7 +122,11 @@ std::optional<SimOptions> SimOptions::Read(const QCommandLineParser &parser, QSt
         return std::nullopt;
     }
     const QStringList binary = {QStringLiteral("0"), QStringLiteral("1")};
-    const auto model = ReadChoice(parser, {"model", {"r9", "r9pro"}}, 1, error);
+    // A model is named as the day's settings file names it, in lower case: "r9", "r9pro".
+    QStringList models;
+    for (const ThermometerModel &row : ThermometerModels())
+        models.append(QString::fromUtf16(row.fileName).toLower());
+    const auto model = ReadChoice(parser, {"model", models}, int(kFirstModel), error);
     const auto unit = ReadChoice(parser, {"unit", {"c", "f"}}, 0, error);
     const auto mode = ReadChoice(parser, {"mode", {"surface", "body", "count"}}, 1, error);
     const auto volume = ReadChoice(parser, {"volume", {"0", "1", "2", "3", "4"}}, 2, error);

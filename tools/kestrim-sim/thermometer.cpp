@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -18,20 +19,26 @@ void AppendWord(QByteArray &bytes, quint16 value)
 constexpr quint8 kAccepted = 0;
 constexpr quint8 kRefused = 1;
 
-// Largest value of each one-byte field of a settings command, by payload offset; the limit
-// (offsets 2 and 3) takes any value.
+// Largest value of each one-byte setting; the limit takes any value.
 struct FieldBound {
-    qsizetype offset;
+    SettingField field;
     quint8 largest;
 };
 constexpr FieldBound kFieldBounds[] = {
-    {0, 1}, // unit: Celsius, Fahrenheit
-    {1, 2}, // mode: surface, body, count
-    {4, 4}, // volume step
-    {5, 1}, // backlight off / on
-    {6, 1}, // output switch / pulse
-    {7, 1}, // language Chinese / English
+    {SettingField::Unit, 1},      // Celsius, Fahrenheit
+    {SettingField::Mode, 2},      // surface, body, count
+    {SettingField::Volume, 4},    // volume step
+    {SettingField::Backlight, 1}, // off / on
+    {SettingField::Output, 1},    // switch / pulse
+    {SettingField::Language, 1},  // Chinese / English
 };
+
+// Where the setting sits in a payload of the model, or kAbsent.
+qsizetype PayloadOffset(const ThermometerModel &model, SettingField field)
+{
+    const int at = model.byteOf(field);
+    return at == kAbsent ? kAbsent : at - kUnitByte;
+}
 
 } // namespace
 
@@ -67,16 +74,23 @@ QList<QByteArray> Thermometer::answer(const Frame &frame)
 
 QByteArray Thermometer::settingsReport() const
 {
-    QByteArray payload;
-    payload.append(char(m_state.unit));
-    payload.append(char(m_state.mode));
-    AppendWord(payload, m_state.alarmLimit);
-    // The fields after the limit, in their order; a model reports as many as its table row says.
-    payload.append(char(m_state.volume));
-    payload.append(char(m_state.backlight));
-    payload.append(char(m_state.output));
-    payload.append(char(m_state.language));
-    return BuildFrame(FrameCode::Settings, payload.first(ModelOf(m_state.model).reportPayload));
+    // Each setting where the model's row in the table of models puts it.
+    const ThermometerModel &model = ModelOf(m_state.model);
+    QByteArray payload(model.reportPayload(), '\0');
+    payload[0] = char(m_state.unit);
+    payload[1] = char(m_state.mode);
+    QByteArray limit;
+    AppendWord(limit, m_state.alarmLimit);
+    payload.replace(PayloadOffset(model, SettingField::AlarmLimit), 2, limit);
+    const auto put = [&](SettingField field, quint8 value) {
+        if (model.has(field))
+            payload[PayloadOffset(model, field)] = char(value);
+    };
+    put(SettingField::Volume, m_state.volume);
+    put(SettingField::Backlight, m_state.backlight);
+    put(SettingField::Output, m_state.output);
+    put(SettingField::Language, m_state.language);
+    return BuildFrame(FrameCode::Settings, payload);
 }
 
 QByteArray Thermometer::environmentFrame() const
@@ -101,14 +115,21 @@ QByteArray Thermometer::nextReading()
     return MeasurementFrame(TenthsInUnit(celsius, TempUnit::Celsius, m_state.unit));
 }
 
-// A command has the report's layout. The host's R9 command is the 9-byte frame (the R9 Pro
-// fields absent); they are applied only when the frame carries them.
+// A command has the report's layout. The model's own settings are taken only where the frame
+// carries them: a command of a shorter model leaves them as they are.
 bool Thermometer::applySettings(QByteArrayView payload)
 {
     if (m_refuseSettings || payload.size() < 4)
         return false;
-    for (const FieldBound &field : kFieldBounds) {
-        if (field.offset < payload.size() && quint8(payload[field.offset]) > field.largest)
+    const ThermometerModel &model = ModelOf(m_state.model);
+    const auto carried = [&](SettingField field) -> std::optional<quint8> {
+        const qsizetype at = PayloadOffset(model, field);
+        if (at == kAbsent || at >= payload.size())
+            return std::nullopt;
+        return quint8(payload[at]);
+    };
+    for (const FieldBound &bound : kFieldBounds) {
+        if (carried(bound.field).value_or(0) > bound.largest)
             return false;
     }
     PayloadReader fields(payload);
@@ -117,13 +138,9 @@ bool Thermometer::applySettings(QByteArrayView payload)
     m_state.unit = unit;
     m_state.mode = WorkMode(fields.byte());
     m_state.alarmLimit = fields.word(); // already in the new unit
-    if (fields.remaining() > 0)
-        m_state.volume = fields.byte();
-    if (fields.remaining() > 0)
-        m_state.backlight = fields.byte();
-    if (fields.remaining() > 0)
-        m_state.output = fields.byte();
-    if (fields.remaining() > 0)
-        m_state.language = fields.byte();
+    m_state.volume = carried(SettingField::Volume).value_or(m_state.volume);
+    m_state.backlight = carried(SettingField::Backlight).value_or(m_state.backlight);
+    m_state.output = carried(SettingField::Output).value_or(m_state.output);
+    m_state.language = carried(SettingField::Language).value_or(m_state.language);
     return true;
 }

@@ -15,14 +15,14 @@ QString ChangesDroppedText(const QList<SettingField> &fields, Language language)
 {
     QStringList names;
     for (SettingField field : fields) {
-        const Bilingual name = field == SettingUnit   ? Bilingual{u"温度单位", u"unit"}
-                               : field == SettingMode ? Bilingual{u"工作模式", u"work mode"}
-                               : field == SettingAlarmLimit ? Bilingual{u"报警值", u"alarm limit"}
-                               : field == SettingVolume     ? Bilingual{u"音量", u"volume"}
-                               : field == SettingBacklight  ? Bilingual{u"背光", u"backlight"}
-                               : field == SettingOutput
-                                   ? Bilingual{u"输出信号类型", u"output signal type"}
-                                   : Bilingual{u"语言", u"language"};
+        const Bilingual name =
+            field == SettingField::Unit         ? Bilingual{u"温度单位", u"unit"}
+            : field == SettingField::Mode       ? Bilingual{u"工作模式", u"work mode"}
+            : field == SettingField::AlarmLimit ? Bilingual{u"报警值", u"alarm limit"}
+            : field == SettingField::Volume     ? Bilingual{u"音量", u"volume"}
+            : field == SettingField::Backlight  ? Bilingual{u"背光", u"backlight"}
+            : field == SettingField::Output ? Bilingual{u"输出信号类型", u"output signal type"}
+                                            : Bilingual{u"语言", u"language"};
         if (!names.contains(name.in(language)))
             names.append(name.in(language));
     }
@@ -44,8 +44,6 @@ QString CommandRefusalText(CommandRefusal refusal, MachineType machineType, Lang
         return Bilingual{u"指令为空，请重新连接设备!",
                          u"The instruction is empty, please reconnect the device!"}
             .in(language);
-    case CommandRefusal::UnrecognizedHex:
-        return Bilingual{u"无法识别的十六进制!", u"Unrecognized hex!"}.in(language);
     case CommandRefusal::ReportNotOfModel:
         return Bilingual{u"温度计的设置与所选型号 %1 不符，设置未发送。\n"
                          u"请选择温度计的型号并重新连接设备。",

@@ -1,136 +1,27 @@
 #include "settingscommand.h"
 
+#include "reception/frame.h"
 #include "reception/temperature.h"
 #include "thermometermodel.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-constexpr int kBufferSize = kCommandBufferLength;
-// Bytes 4 … 7 (unit, mode, limit) every model has; the model's own fields follow up to the
-// checksum.
-constexpr int kFirstSetting = 4;
-
-bool IsHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-}
-
-int HexDigitValue(QChar c)
-{
-    return c <= u'9' ? c.unicode() - u'0' : c.unicode() - u'A' + 10;
-}
-
-// Byte text: upper-case hexadecimal, two characters a byte.
-bool IsByteText(const QString &text)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    for (QChar c : text) {
-        if (!IsHexDigit(c))
-            return false;
-    }
-    return true;
-}
-
-QString TwoDigits(int value)
-{
-    return QString::asprintf("%02d", value);
-}
-
-// The command being built: its bytes and the pieces of the stored text, changed together.
-class CommandDraft {
-public:
-    CommandDraft(const QString &report, const ThermometerModel &model)
-        : m_pieces(SplitHexPairs(report))
-        , m_frameLength(model.frameLength)
-    {
-        m_frame.fill(0);
-        m_frame[0] = 0x55;
-        m_frame[1] = 0xAA;
-        m_frame[2] = quint8(m_frameLength);
-        m_frame[3] = 0x02; // settings command
-        m_pieces[3] = QStringLiteral("02");
-        // Every setting the command does not change is the report's.
-        for (int i = kFirstSetting; i < m_frameLength - 1; ++i)
-            m_frame[size_t(i)] = quint8(reportByte(i));
-    }
-
-    int reportByte(int i) const { return HexPairValue(m_pieces[i]); }
-    void set(int i, int value)
-    {
-        m_pieces[i] = TwoDigits(value);
-        m_frame[size_t(i)] = quint8(HexPairValue(m_pieces[i]));
-    }
-    // Tenths of a degree into bytes 6 and 7, low byte first. The wire carries no sign.
-    void setLimit(int tenths)
-    {
-        const auto v = quint16(qBound(0, tenths, 0xFFFF));
-        m_pieces[6] = QString::asprintf("%02X", v & 0xFF);
-        m_pieces[7] = QString::asprintf("%02X", v >> 8);
-        m_frame[6] = quint8(v & 0xFF);
-        m_frame[7] = quint8(v >> 8);
-    }
-
-    // The new stored text: the pieces without the old checksum, and the new checksum, which
-    // also closes the frame (byte 8 on the R9, byte 12 on the R9 Pro).
-    void finish(SettingsCommand &command) const
-    {
-        QString text = m_pieces.join(QString());
-        text.chop(2);
-        const QString checksum = HexTextChecksum(text).value_or(QString());
-        command.report = text + checksum;
-        std::array<quint8, kBufferSize> frame = m_frame;
-        frame[size_t(m_frameLength - 1)] = quint8(HexPairValue(checksum));
-        command.frame = QByteArray(reinterpret_cast<const char *>(frame.data()), kBufferSize);
-    }
-
-private:
-    QStringList m_pieces;
-    int m_frameLength;
-    std::array<quint8, kBufferSize> m_frame{};
-};
-
-// Whether the model has the setting at all.
-bool ModelHas(const ThermometerModel &model, SettingField field)
-{
-    switch (field) {
-    case SettingUnit:
-    case SettingMode:
-    case SettingAlarmLimit:
-        return true;
-    case SettingVolume:
-        return model.hasVolume;
-    case SettingBacklight:
-        return model.hasBacklight;
-    case SettingOutput:
-        return model.hasOutput;
-    case SettingLanguage:
-        return model.hasLanguage;
-    }
-    return false;
-}
 
 CommandRefusal CheckRequest(const SettingsCommandRequest &request)
 {
     if (request.report.isEmpty())
         return CommandRefusal::NoReport;
-    if (!IsByteText(request.report))
-        return CommandRefusal::UnrecognizedHex;
     const ThermometerModel &model = ModelOf(request.machineType);
-    const int length = model.frameLength;
-    if (request.report.size() != 2 * length)
+    const QByteArray &report = request.report;
+    // The command's sync and length bytes are its own, its checksum is over the report's: a
+    // report that is not the model's frame would be sent with a checksum over other bytes.
+    if (report.size() != model.frameLength || quint8(report[0]) != kFrameSync1 ||
+        quint8(report[1]) != kFrameSync2 || quint8(report[2]) != model.frameLength)
         return CommandRefusal::ReportNotOfModel;
-    // The command's sync and length bytes are its own, its checksum is the text's: a text that
-    // does not start as the model's frame would be sent with a checksum over other bytes.
-    if (!request.report.startsWith(QLatin1String("55AA")) ||
-        HexPairValue(request.report.mid(4, 2)) != length)
-        return CommandRefusal::ReportNotOfModel;
-    if (!ModelHas(model, request.field))
+    if (!model.has(request.field))
         return CommandRefusal::NotOnThisModel;
-    if (request.field == SettingAlarmLimit) {
+    if (request.field == SettingField::AlarmLimit) {
         bool number = false;
         const double chosen = request.alarmText.toDouble(&number);
         // Qt reads "nan" and "inf" as numbers; neither is a limit.
@@ -138,44 +29,21 @@ CommandRefusal CheckRequest(const SettingsCommandRequest &request)
             return CommandRefusal::BadValue;
         return CommandRefusal::None;
     }
-    const int value = request.field == SettingVolume ? request.volumeIndex : request.value;
-    if (value < 0 || value > 99)
+    const int value = request.field == SettingField::Volume ? request.volumeIndex : request.value;
+    if (value < 0 || value > 0xFF)
         return CommandRefusal::BadValue;
     return CommandRefusal::None;
 }
 
+// Tenths of a degree into the limit's two bytes, low byte first. The wire carries no sign.
+void SetLimit(QByteArray &frame, int tenths)
+{
+    const auto v = quint16(qBound(0, tenths, 0xFFFF));
+    frame[kAlarmLimitByte] = char(v & 0xFF);
+    frame[kAlarmLimitByte + 1] = char(v >> 8);
+}
+
 } // namespace
-
-QStringList SplitHexPairs(const QString &text)
-{
-    QStringList pieces;
-    for (qsizetype i = 0; i < text.size(); i += 2)
-        pieces.append(text.mid(i, 2));
-    return pieces;
-}
-
-int HexPairValue(const QString &text)
-{
-    int value = 0;
-    for (QChar c : text) {
-        if (!IsHexDigit(c))
-            return 0;
-        value = value * 16 + HexDigitValue(c);
-    }
-    return value;
-}
-
-std::optional<QString> HexTextChecksum(const QString &text)
-{
-    unsigned sum = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!IsHexDigit(text[i]))
-            return std::nullopt;
-        // The first character of each pair is the byte's high digit.
-        sum += unsigned(HexDigitValue(text[i])) * (i % 2 == 0 ? 16 : 1);
-    }
-    return QString::asprintf("%02X", sum).right(2);
-}
 
 SettingsCommand ComposeSettingsCommand(const SettingsCommandRequest &request)
 {
@@ -184,45 +52,40 @@ SettingsCommand ComposeSettingsCommand(const SettingsCommandRequest &request)
     if (command.refusal != CommandRefusal::None)
         return command;
 
+    const ThermometerModel &model = ModelOf(request.machineType);
     command.alarmLimitC = request.alarmLimitC;
     command.alarmLimitF = request.alarmLimitF;
-    CommandDraft draft(request.report, ModelOf(request.machineType));
+    // Every setting the command does not change is the report's.
+    QByteArray frame = request.report;
+    frame[3] = char(FrameCode::SettingsSet);
     switch (request.field) {
-    case SettingUnit: {
-        draft.set(4, request.value);
+    case SettingField::Unit: {
+        frame[kUnitByte] = char(request.value);
         const float limit = request.value == 0 ? request.alarmLimitC : request.alarmLimitF;
-        draft.setLimit(int(limit * 10.0f));
+        SetLimit(frame, int(limit * 10.0f));
         break;
     }
-    case SettingMode:
-        draft.set(5, request.value);
-        break;
-    case SettingAlarmLimit: {
+    case SettingField::AlarmLimit: {
         // The entry is in the thermometer's current unit.
         const double chosen = request.alarmText.toDouble();
-        if (draft.reportByte(4) == 0) {
-            command.alarmLimitC = float(chosen);
-            command.alarmLimitF = ToFahrenheit(command.alarmLimitC);
-        } else {
-            command.alarmLimitF = float(chosen);
-            command.alarmLimitC = ToCelsius(command.alarmLimitF);
-        }
-        draft.setLimit(int(chosen * 10.0));
+        const BothUnits limit = InBothUnits(float(chosen), TempUnit(frame[kUnitByte]));
+        command.alarmLimitC = limit.celsius;
+        command.alarmLimitF = limit.fahrenheit;
+        SetLimit(frame, int(chosen * 10.0));
         break;
     }
-    case SettingVolume:
-        draft.set(8, request.volumeIndex);
+    case SettingField::Volume:
+        frame[model.byteOf(request.field)] = char(request.volumeIndex);
         break;
-    case SettingBacklight:
-        draft.set(9, request.value);
-        break;
-    case SettingOutput:
-        draft.set(10, request.value);
-        break;
-    case SettingLanguage:
-        draft.set(11, request.value);
+    case SettingField::Mode:
+    case SettingField::Backlight:
+    case SettingField::Output:
+    case SettingField::Language:
+        frame[model.byteOf(request.field)] = char(request.value);
         break;
     }
-    draft.finish(command);
+    frame[model.frameLength - 1] = char(FrameChecksum(QByteArrayView(frame).chopped(1)));
+    command.report = frame;
+    command.frame = frame + QByteArray(kCommandBufferLength - model.frameLength, '\0');
     return command;
 }

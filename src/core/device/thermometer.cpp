@@ -19,14 +19,6 @@ namespace {
 constexpr qsizetype kAcknowledgementPayload = 1; // the result byte
 constexpr qsizetype kValuePayload = 2;           // a 16-bit temperature or count
 
-qsizetype ShortestReport()
-{
-    qsizetype shortest = kThermometerModels.front().reportPayload;
-    for (const ThermometerModel &model : kThermometerModels)
-        shortest = qMin(shortest, model.reportPayload);
-    return shortest;
-}
-
 const char *KindName(FrameCode code)
 {
     switch (code) {
@@ -76,9 +68,9 @@ AppliedChange ApplyChange(const ThermometerSettings &settings, MachineType model
     applied.settings.report = command.report;
     applied.settings.alarmLimitC = command.alarmLimitC;
     applied.settings.alarmLimitF = command.alarmLimitF;
-    if (change.field == SettingUnit)
+    if (change.field == SettingField::Unit)
         applied.settings.unit = TempUnit(change.value);
-    else if (change.field == SettingMode)
+    else if (change.field == SettingField::Mode)
         applied.settings.mode = WorkMode(change.value);
     return applied;
 }
@@ -138,13 +130,15 @@ ThermometerSettings Thermometer::shownSettings() const
 
 std::optional<ProSettings> Thermometer::proSettings() const
 {
-    if (!ModelOf(m_model).hasBottomBand())
+    const ThermometerModel &model = ModelOf(m_model);
+    const QByteArray frame = shownSettings().report;
+    if (!model.hasBottomBand() || frame.size() != model.frameLength)
         return std::nullopt;
-    // Bytes 8, 9 and 10 of the frame.
-    const QByteArray bytes = QByteArray::fromHex(shownSettings().report.toLatin1());
-    if (bytes.size() < ModelOf(m_model).frameLength || bytes.size() < 11)
-        return std::nullopt;
-    return ProSettings{quint8(bytes[8]), quint8(bytes[9]), quint8(bytes[10])};
+    const auto at = [&](SettingField field) {
+        return model.has(field) ? int(quint8(frame[model.byteOf(field)])) : 0;
+    };
+    return ProSettings{at(SettingField::Volume), at(SettingField::Backlight),
+                       at(SettingField::Output)};
 }
 
 int Thermometer::heldReadings() const
@@ -229,7 +223,7 @@ void Thermometer::handleFrame(const FrameView &frame)
 {
     qCDebug(lcFrames) << "received" << frame.bytes.toByteArray().toHex(' ');
     const auto code = FrameCode(frame.code);
-    const qsizetype needed = code == FrameCode::Settings      ? ShortestReport()
+    const qsizetype needed = code == FrameCode::Settings      ? ShortestReportPayload()
                              : code == FrameCode::SettingsSet ? kAcknowledgementPayload
                                                               : kValuePayload;
     // A frame too short for its kind carries no value: a reading of 0.0, or a report of
@@ -312,11 +306,12 @@ void Thermometer::take(FrameCode kind, quint16 word, const QDateTime &arrived,
                        const ThermometerSettings &settings)
 {
     if (kind == FrameCode::Environment) {
-        const float t = DecodeTenths(word);
+        const float degrees = DecodeTenths(word);
+        const BothUnits both = InBothUnits(degrees, settings.unit);
         m_hasEnvironment = true;
-        m_envTempC = settings.unit == TempUnit::Celsius ? t : ToCelsius(t);
-        m_envTempF = settings.unit == TempUnit::Celsius ? ToFahrenheit(t) : t;
-        emit environment(t, settings.unit);
+        m_envTempC = both.celsius;
+        m_envTempF = both.fahrenheit;
+        emit environment(degrees, settings.unit);
         return;
     }
     MeasurementSettings read;
@@ -356,14 +351,13 @@ void Thermometer::applyReport(QByteArrayView payload)
     m_model = reportModel;
     // Kept as the model's frame, so that commands built from it have the model's length and a
     // checksum over their own bytes; a report of the model's exact length is kept as it came.
-    const QByteArray frame =
-        BuildFrame(FrameCode::Settings, payload.first(ModelOf(m_model).reportPayload));
-    m_confirmed.report = QString::fromLatin1(frame.toHex().toUpper());
+    m_confirmed.report =
+        BuildFrame(FrameCode::Settings, payload.first(ModelOf(m_model).reportPayload()));
     m_confirmed.unit = report.tempUnit;
     m_confirmed.mode = report.workMode;
-    const float limit = DecodeTenths(report.alarmLimit);
-    m_confirmed.alarmLimitC = m_confirmed.unit == TempUnit::Celsius ? limit : ToCelsius(limit);
-    m_confirmed.alarmLimitF = m_confirmed.unit == TempUnit::Celsius ? ToFahrenheit(limit) : limit;
+    const BothUnits limit = InBothUnits(DecodeTenths(report.alarmLimit), report.tempUnit);
+    m_confirmed.alarmLimitC = limit.celsius;
+    m_confirmed.alarmLimitF = limit.fahrenheit;
     m_query.requestNow();
     m_requestRetry->stop();
     m_answerTimeout->stop();

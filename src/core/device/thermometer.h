@@ -38,6 +38,7 @@
 #include "device/settingscommand.h"
 #include "reception/framecodec.h"
 #include "reception/measurement.h"
+#include "thermometermodel.h"
 
 #include <QDateTime>
 #include <QList>
@@ -61,9 +62,12 @@ struct ThermometerSettings {
     WorkMode mode = WorkMode::Surface;
     float alarmLimitC = 37.5f;
     float alarmLimitF = 99.5f;
-    // The last settings report, or the last command taken, as upper-case hexadecimal text of
-    // its frame; empty until the first report.
-    QString report;
+    // The last settings report, or the last command taken: the bytes of its frame; empty until
+    // the first report.
+    QByteArray report;
+
+    // The alarm limit in the unit the thermometer is in, as it shows and reports it.
+    float alarmLimitInUnit() const { return unit == TempUnit::Celsius ? alarmLimitC : alarmLimitF; }
 };
 
 // How a thermometer reaches its port.
@@ -74,7 +78,7 @@ struct ThermometerLink {
     std::function<bool()> reopen;
 };
 
-// The settings of the bottom band, on models that have them.
+// The settings of the bottom band, on models that have it; a setting the model lacks reads 0.
 struct ProSettings {
     int volume = 0;    // index of the volume entry, 0 … 4
     int backlight = 0; // 0 off, 1 on
@@ -83,7 +87,7 @@ struct ProSettings {
 
 // One change of a setting, as the operator asked for it.
 struct SettingChange {
-    SettingField field = SettingUnit;
+    SettingField field = SettingField::Unit;
     int value = 0;
     QString alarmText;    // the alarm list's chosen entry, for the alarm limit
     int volumeIndex = -1; // the volume list's chosen entry, for the volume
@@ -127,7 +131,7 @@ public:
     WorkMode mode() const { return m_confirmed.mode; }
     float alarmLimitC() const { return m_confirmed.alarmLimitC; }
     float alarmLimitF() const { return m_confirmed.alarmLimitF; }
-    QString report() const { return m_confirmed.report; }
+    QByteArray report() const { return m_confirmed.report; }
     // The environment temperature last sent, in both units; nothing before the first.
     bool hasEnvironment() const { return m_hasEnvironment; }
     float envTempC() const { return m_envTempC; }
@@ -250,7 +254,7 @@ private:
     ConnectionState m_state = ConnectionState::Closed;
     int m_portNumber = 0;
     bool m_byOperator = false;
-    MachineType m_model = MachineType::R9Pro;
+    MachineType m_model = kFirstModel;
     ThermometerSettings m_confirmed;
     std::optional<CommandInFlight> m_inFlight;
     QList<SettingChange> m_waiting;

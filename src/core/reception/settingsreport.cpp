@@ -13,9 +13,6 @@ SettingsReport ParseSettingsReport(QByteArrayView payload)
     report.tempUnit = TempUnit(fields.byte());
     report.workMode = WorkMode(fields.byte());
     report.alarmLimit = fields.word(); // tenths, little-endian
-    report.volume = fields.byte();     // R9 Pro: buzzer volume entry
-    report.backlight = fields.byte();  // R9 Pro: backlight
-    report.output = fields.byte();     // R9 Pro: output signal type
     return report;
 }
 

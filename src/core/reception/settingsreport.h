@@ -10,13 +10,10 @@ struct SettingsReport {
     TempUnit tempUnit = TempUnit::Celsius;
     WorkMode workMode = WorkMode::Surface;
     quint16 alarmLimit = 0; // tenths of a degree in the report's unit
-    // R9 Pro only:
-    int volume = 0;    // index of the buzzer volume entry, 0 … 4
-    int backlight = 0; // 0 off, 1 on
-    int output = 0;    // 0 switch, 1 pulse
 };
 
-// Reads a report's payload; fields the payload lacks read as 0.
+// Reads the settings every model reports from a report's payload; fields the payload lacks read
+// as 0. The model's own settings are read where its row in the table of models says.
 SettingsReport ParseSettingsReport(QByteArrayView payload);
 
 struct AlarmChoices {

@@ -32,6 +32,13 @@ float ToCelsius(float fahrenheit)
     return RoundToTenths(celsius);
 }
 
+BothUnits InBothUnits(float degrees, TempUnit unit)
+{
+    if (unit == TempUnit::Celsius)
+        return {degrees, ToFahrenheit(degrees)};
+    return {ToCelsius(degrees), degrees};
+}
+
 QString UnitLetter(TempUnit unit)
 {
     return unit == TempUnit::Celsius ? QStringLiteral("C") : QStringLiteral("F");

@@ -17,6 +17,13 @@ float ToFahrenheit(float celsius);
 // Fahrenheit to Celsius: 97.7 → 36.5, 99.5 → 37.5, 25.3 → −3.7.
 float ToCelsius(float fahrenheit);
 
+// A temperature in both units; the one it was given in is kept exactly.
+struct BothUnits {
+    float celsius = 0.0f;
+    float fahrenheit = 0.0f;
+};
+BothUnits InBothUnits(float degrees, TempUnit unit);
+
 // The unit's letter as the window shows it and the day files store it: "C", else "F".
 QString UnitLetter(TempUnit unit);
 // One decimal and the unit's letter: "36.5C", "97.7F".

@@ -90,9 +90,9 @@ std::optional<DaySettingsLine> ParseDaySettingsLine(QStringView text)
     if (!line.time.isValid() || !ok || line.nextQuantity == 0)
         return std::nullopt;
     const auto model =
-        std::find_if(kThermometerModels.begin(), kThermometerModels.end(),
+        std::find_if(ThermometerModels().begin(), ThermometerModels().end(),
                      [&](const ThermometerModel &row) { return fields[2] == row.fileName; });
-    if (model == kThermometerModels.end())
+    if (model == ThermometerModels().end())
         return std::nullopt;
     line.model = model->type;
     if (fields[3] == u"C")

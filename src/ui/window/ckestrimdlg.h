@@ -91,9 +91,8 @@ public:
     // The header line of a CSV export, in the interface language.
     const QString &csvHeader() const { return m_csvHeader; }
 
-    // Timer 1 keeps the clock; timer 2, the environment query, is the Station's heartbeat.
+    // Timer 1 keeps the clock; the environment query is the Station's own heartbeat.
     static constexpr int kClockTimer = 1;
-    static constexpr int kQueryTimer = 2;
     void OnTimer(int id);
 
     // Pause after a settings report before Connect takes the next click.
@@ -124,7 +123,6 @@ private:
     void PlaceStatusBar();
     void ProbePorts();
     void OnClockTick();
-    void OnQueryTick();
     // The records follow a new day: the date pane and the title line follow it.
     void OnDayChanged(QDate day);
     void ShowTitleLine(const QDate &day);
@@ -134,7 +132,6 @@ private:
     void SetUpRecordList();
     void WireStation();
     QDate Today() const;
-    void ShowIndexFailure(const RecordWrite &write);
     void ShowRecordMessage(RecordMessage message, const QString &path = {},
                            const QString &reason = {});
     template <typename T> T *control(int id) const
@@ -193,6 +190,8 @@ private:
     void SelectUnit(TempUnit unit);
     void SelectMode(WorkMode mode);
     void SelectModel(MachineType machineType);
+    // The template's radio button of a model.
+    static int ModelButton(MachineType machineType);
     void OnBnClickedEnvironmentQuery();
     void OnBnClickedCelsius();
     void OnBnClickedFahrenheit();

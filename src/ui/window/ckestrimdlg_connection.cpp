@@ -125,10 +125,10 @@ void CKestrimDlg::EnableSettingsControls(bool enable)
     // Volume, backlight and output signal exist on some models only.
     const ThermometerModel &model = ModelOf(m_thermometer->model());
     for (int id : {IDC_RADIO_BACKLIGHT_OFF, IDC_RADIO_BACKLIGHT_ON})
-        control<QAbstractButton>(id)->setEnabled(enable && model.hasBacklight);
+        control<QAbstractButton>(id)->setEnabled(enable && model.has(SettingField::Backlight));
     for (int id : {IDC_RADIO_PULSE_MODE, IDC_RADIO_SWITCH_MODE})
-        control<QAbstractButton>(id)->setEnabled(enable && model.hasOutput);
-    m_comboVolume->setEnabled(enable && model.hasVolume);
+        control<QAbstractButton>(id)->setEnabled(enable && model.has(SettingField::Output));
+    m_comboVolume->setEnabled(enable && model.has(SettingField::Volume));
 }
 
 // The hidden environment button asks at once, whatever the schedule says.

@@ -39,7 +39,7 @@ bool CKestrimDlg::OnInitDialog()
         return false;
     }
 
-    const ThermometerModel &model = ModelOf(MachineType::R9Pro);
+    const ThermometerModel &model = ModelOf(kFirstModel);
     m_comboAlarm->addItems(SteppedAlarmEntries(model.steppedFirstC, model.steppedLastC));
     m_comboAlarm->setCurrentIndex(-1);
     m_staticUnit->setText(QStringLiteral("C"));
@@ -53,7 +53,7 @@ bool CKestrimDlg::OnInitDialog()
     ShowTitleLine(m_seams.clock->now().date());
     {
         const QScopedValueRollback showing(m_showingSettings, true);
-        control<QRadioButton>(IDC_RADIO_R9_PRO)->setChecked(true);
+        control<QRadioButton>(ModelButton(kFirstModel))->setChecked(true);
     }
     m_station->start();
     m_staticReading->setText(QStringLiteral("--.-"));
@@ -151,13 +151,6 @@ void CKestrimDlg::OnTimer(int id)
 {
     if (id == kClockTimer)
         OnClockTick();
-    else if (id == kQueryTimer)
-        OnQueryTick();
-}
-
-void CKestrimDlg::OnQueryTick()
-{
-    m_station->queryTick();
 }
 
 void CKestrimDlg::done(int result)

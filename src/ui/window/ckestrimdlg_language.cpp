@@ -73,8 +73,8 @@ void CKestrimDlg::SwitchLanguage(Language language)
     ShowCentralStatus(m_centralStatus);
     StorePreferences();
     // A model without a device language changes its interface language all the same.
-    if (m_thermometer->isPortOpen() && ModelOf(m_thermometer->model()).hasLanguage)
-        SendSettingsCommand(SettingLanguage, int(language));
+    if (m_thermometer->isPortOpen() && ModelOf(m_thermometer->model()).has(SettingField::Language))
+        SendSettingsCommand(SettingField::Language, int(language));
 }
 
 void CKestrimDlg::ToggleLanguage()

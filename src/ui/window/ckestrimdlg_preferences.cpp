@@ -21,10 +21,10 @@ void CKestrimDlg::RestorePreferences(const Preferences &remembered)
         m_comboCom->setCurrentIndex(m_launchOptions.port - 1);
     else if (remembered.port > 0 && CMscomm::CanOpen(m_serial->portMap().device(remembered.port)))
         m_comboCom->setCurrentIndex(remembered.port - 1);
-    if (remembered.machineType == MachineType::R9) {
+    if (remembered.machineType != kFirstModel) {
         const QScopedValueRollback showing(m_showingSettings, true);
-        control<QAbstractButton>(IDC_RADIO_R9)->setChecked(true);
-        SelectModel(MachineType::R9);
+        control<QAbstractButton>(ModelButton(remembered.machineType))->setChecked(true);
+        SelectModel(remembered.machineType);
     }
     const Language language = m_launchOptions.language.value_or(remembered.language);
     if (language != m_language)

@@ -130,8 +130,7 @@ void CKestrimDlg::OnModelChanged(MachineType model)
 {
     {
         const QScopedValueRollback showing(m_showingSettings, true);
-        control<QAbstractButton>(ModelOf(model).hasBottomBand() ? IDC_RADIO_R9_PRO : IDC_RADIO_R9)
-            ->setChecked(true);
+        control<QAbstractButton>(ModelButton(model))->setChecked(true);
     }
     resize(m_windowWidth, heightFor(ModelOf(model)));
     EnableSettingsControls(m_thermometer->isPortOpen());
@@ -160,9 +159,9 @@ void CKestrimDlg::OnCommandAcknowledged(bool success, SettingField field)
     }
     m_commandResult = QStringLiteral("success");
     m_editAck->setText(m_commandResult);
-    if (field == SettingUnit)
+    if (field == SettingField::Unit)
         ShowInUnit();
-    else if (field == SettingMode)
+    else if (field == SettingField::Mode)
         ShowVerdict(m_thermometer->mode() == WorkMode::Body ? Verdict::Normal : Verdict::None);
     UpdateHistorySettings();
 }
@@ -217,7 +216,7 @@ void CKestrimDlg::OnCommandsDropped(QList<SettingField> fields)
     ShowThermometerSettings();
     // The device language follows the interface language, which stays as chosen: no control
     // goes back, and nothing is to be chosen again.
-    fields.removeAll(SettingLanguage);
+    fields.removeAll(SettingField::Language);
     if (!fields.isEmpty())
         m_seams.prompts->message(this, ChangesDroppedText(fields, m_language),
                                  QStringLiteral("changes dropped"));

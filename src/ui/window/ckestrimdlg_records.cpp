@@ -43,12 +43,6 @@ void CKestrimDlg::UpdateSaveAs()
     m_buttonSaveAs->setEnabled(m_recordModel->rowCount() > 0);
 }
 
-void CKestrimDlg::ShowIndexFailure(const RecordWrite &write)
-{
-    if (!write.indexError.isEmpty())
-        ShowRecordMessage(RecordMessage::IndexNotUpdated, write.indexPath, write.indexError);
-}
-
 void CKestrimDlg::ShowRecordMessage(RecordMessage message, const QString &path,
                                     const QString &reason)
 {

@@ -38,7 +38,7 @@ void CKestrimDlg::OnBnClickedFahrenheit()
 void CKestrimDlg::SelectUnit(TempUnit unit)
 {
     m_editAck->clear();
-    if (!SendSettingsCommand(SettingUnit, int(unit)))
+    if (!SendSettingsCommand(SettingField::Unit, int(unit)))
         return;
     ShowAlarmListInUnit();
 }
@@ -92,37 +92,37 @@ void CKestrimDlg::OnBnClickedCountMode()
 void CKestrimDlg::SelectMode(WorkMode mode)
 {
     m_editAck->clear();
-    SendSettingsCommand(SettingMode, int(mode));
+    SendSettingsCommand(SettingField::Mode, int(mode));
 }
 
 void CKestrimDlg::OnCbnSelchangeAlarm()
 {
-    SendSettingsCommand(SettingAlarmLimit, 0);
+    SendSettingsCommand(SettingField::AlarmLimit, 0);
 }
 
 void CKestrimDlg::OnCbnSelchangeVolume()
 {
-    SendSettingsCommand(SettingVolume, 0);
+    SendSettingsCommand(SettingField::Volume, 0);
 }
 
 void CKestrimDlg::OnBnClickedBacklightOff()
 {
-    SendSettingsCommand(SettingBacklight, 0);
+    SendSettingsCommand(SettingField::Backlight, 0);
 }
 
 void CKestrimDlg::OnBnClickedBacklightOn()
 {
-    SendSettingsCommand(SettingBacklight, 1);
+    SendSettingsCommand(SettingField::Backlight, 1);
 }
 
 void CKestrimDlg::OnBnClickedSwitchMode()
 {
-    SendSettingsCommand(SettingOutput, 0);
+    SendSettingsCommand(SettingField::Output, 0);
 }
 
 void CKestrimDlg::OnBnClickedPulseMode()
 {
-    SendSettingsCommand(SettingOutput, 1);
+    SendSettingsCommand(SettingField::Output, 1);
 }
 
 void CKestrimDlg::OnBnClickedModelR9()
@@ -133,6 +133,11 @@ void CKestrimDlg::OnBnClickedModelR9()
 void CKestrimDlg::OnBnClickedModelR9Pro()
 {
     SelectModel(MachineType::R9Pro);
+}
+
+int CKestrimDlg::ModelButton(MachineType machineType)
+{
+    return machineType == MachineType::R9 ? IDC_RADIO_R9 : IDC_RADIO_R9_PRO;
 }
 
 // The model decides which settings exist and the alarm range. A model without the bottom band
