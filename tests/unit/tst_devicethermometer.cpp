@@ -9,6 +9,7 @@
 #include <QTest>
 
 using device::ConnectionState;
+using device::ProSettings;
 using device::Thermometer;
 
 namespace {
@@ -77,6 +78,7 @@ private slots:
     void framesByKind();
     void reportSetsWhatTheThermometerHolds_data();
     void reportSetsWhatTheThermometerHolds();
+    void bottomBandIsReadWhereTheModelPutsIt();
     void reportWithUnknownUnitOrModeIsNotTaken_data();
     void reportWithUnknownUnitOrModeIsNotTaken();
     void refusedCommandChangesNothing_data();
@@ -192,6 +194,17 @@ void TestDeviceThermometer::reportSetsWhatTheThermometerHolds()
     QVERIFY(bench.thermometer.sendCommand(SettingField::Mode, 2));
     QCOMPARE(bench.sent.size(), 1);
     QCOMPARE(bench.sent.constFirst().at(2), char(model == MachineType::R9 ? 9 : 13));
+}
+
+void TestDeviceThermometer::bottomBandIsReadWhereTheModelPutsIt()
+{
+    Bench bench;
+    bench.thermometer.receive(BuildFrame(FrameCode::Settings, Hex("0101E303 04 01 01 00")));
+    const std::optional<ProSettings> band = bench.thermometer.proSettings();
+    QVERIFY(band);
+    QCOMPARE(band->volume, 4);
+    QCOMPARE(band->backlight, 1);
+    QCOMPARE(band->output, 1);
 }
 
 void TestDeviceThermometer::reportWithUnknownUnitOrModeIsNotTaken_data()

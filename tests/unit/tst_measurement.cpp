@@ -112,14 +112,10 @@ void TestMeasurement::readsSettingsReports()
     QCOMPARE(pro.tempUnit, TempUnit::Fahrenheit);
     QCOMPARE(pro.workMode, WorkMode::Body);
     QCOMPARE(pro.alarmLimit, quint16(995));
-    QCOMPARE(pro.volume, 4);
-    QCOMPARE(pro.backlight, 1);
-    QCOMPARE(pro.output, 1);
 
     const SettingsReport truncated = ParseSettingsReport(QByteArray::fromHex("0102"));
     QCOMPARE(truncated.workMode, WorkMode::Count);
     QCOMPARE(truncated.alarmLimit, quint16(0));
-    QCOMPARE(truncated.volume, 0);
 }
 
 // The list after a report, or after the operator changes the unit.
