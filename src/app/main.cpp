@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
         return PrintPortDevice(argc, argv, line.options);
     case CommandLine::Action::Record:
         KeepFilesPrivate();
+        QuietUnlessAsked();
         return RunRecordCommand(argc, argv, line.options);
     case CommandLine::Action::Run:
         break;
