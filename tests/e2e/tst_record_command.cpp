@@ -300,48 +300,50 @@ void TestRecordCommand::waitsForAThermometerNotThereYet()
 
 void TestRecordCommand::refusesWhatWaitingCannotMend_data()
 {
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("entry"); // what Ports/com<port> holds
-    QTest::addColumn<QString>("message");
-    QTest::newRow("an entry naming a regular file")
-        << "COM4"
-        << "file"
-        << "kestrim: COM4 (Ports/com4 → ./not-a-port) cannot be opened: not a serial port";
-    QTest::newRow("an entry naming /dev/null")
-        << "COM4"
+    QTest::addColumn<QString>("entry"); // what Ports/com4 names; "@" stands for the data folder
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("said"); // the first line on standard error
+    QTest::newRow("a regular file, English")
+        << "@/not-a-port"
+        << "en"
+        << "kestrim: COM4 (Ports/com4 → @/not-a-port (not a serial port)) cannot be opened: not "
+           "a serial port";
+    QTest::newRow("/dev/null, English")
         << "/dev/null"
-        << "kestrim: COM4 (Ports/com4 → /dev/null) cannot be opened: not a serial port";
+        << "en"
+        << "kestrim: COM4 (Ports/com4 → /dev/null (not a serial port)) cannot be opened: not a "
+           "serial port";
+    QTest::newRow("/dev/null, Chinese")
+        << "/dev/null"
+        << "zh"
+        << "kestrim: 无法打开 COM4 (Ports/com4 → /dev/null (not a serial port))：not a serial port";
 }
 
-// What cannot change by waiting still ends the command with status 1 and says why.
+// What cannot change by waiting (an entry naming something that is no serial port) still ends
+// the command at once with status 1, and says why.
 void TestRecordCommand::refusesWhatWaitingCannotMend()
 {
-    QFETCH(QString, port);
     QFETCH(QString, entry);
-    QFETCH(QString, message);
+    QFETCH(QString, language);
+    QFETCH(QString, said);
     WorkingFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkpath("Ports"));
+    QFile plain(folder.filePath("not-a-port"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
     QFile text(folder.filePath("Ports/com4"));
     QVERIFY(text.open(QIODevice::WriteOnly));
-    if (entry == "file") {
-        QFile plain(folder.filePath("not-a-port"));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        text.write(folder.filePath("not-a-port").toUtf8() + "\n");
-    } else {
-        text.write(entry.toUtf8() + "\n");
-    }
+    text.write(QString(entry).replace(u'@', folder.path()).toUtf8() + "\n");
     text.close();
     Desk desk;
-    desk.start(folder.path(), {"--port", port});
+    desk.start(folder.path(), {"--port", "COM4", "--language", language});
     QVERIFY(desk.process.waitForFinished(kWait));
     desk.collect();
     QCOMPARE(desk.process.exitCode(), 1);
     const QStringList lines = QString::fromUtf8(desk.err).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(!lines.isEmpty(), desk.err.constData());
-    QVERIFY2(lines.first().startsWith(message.section(u'(', 0, 0)) &&
-                 lines.first().endsWith(message.section(u')', 1)),
-             qPrintable(lines.first()));
+    QCOMPARE(lines.first(), said.replace(u'@', folder.path()));
 }
 
 QTEST_MAIN(TestRecordCommand)
