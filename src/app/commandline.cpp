@@ -179,8 +179,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             QStringLiteral("\nExit status:\n"
                            "  0  the window closed, or --export wrote its file\n"
                            "  1  --export found nothing to export (no records that day or in the\n"
-                           "     range), or a file could not be read or written; nothing is "
-                           "written\n"
+                           "     range), the data folder does not exist, or a file could not be\n"
+                           "     read or written; nothing is written\n"
                            "  2  a mistyped option, an unknown ending, or --export of a day with\n"
                            "     records on several ports without --port\n");
         return line;

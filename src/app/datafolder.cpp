@@ -67,8 +67,13 @@ DataFolderSituation CurrentDataFolderSituation(const QString &option)
     return situation;
 }
 
-bool EnterDataFolder(const QString &folder, QString *error)
+bool EnterDataFolder(const QString &folder, QString *error, MissingFolder missing)
 {
+    if (missing == MissingFolder::Refuse && !QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("the data folder %1 does not exist")
+                     .arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("the data folder %1 cannot be made")
                      .arg(QDir::toNativeSeparators(folder));
@@ -82,10 +87,10 @@ bool EnterDataFolder(const QString &folder, QString *error)
     return true;
 }
 
-bool EnterChosenDataFolder(const QString &option)
+bool EnterChosenDataFolder(const QString &option, MissingFolder missing)
 {
     QString error;
-    if (EnterDataFolder(ChooseDataFolder(CurrentDataFolderSituation(option)), &error))
+    if (EnterDataFolder(ChooseDataFolder(CurrentDataFolderSituation(option)), &error, missing))
         return true;
     AttachStartingConsole();
     std::fputs(qPrintable(QStringLiteral("kestrim: %1\n").arg(error)), stderr);

@@ -25,9 +25,16 @@ QString ChooseDataFolder(const DataFolderSituation &situation);
 // The situation of this process: its environment, working folder and executable.
 DataFolderSituation CurrentDataFolderSituation(const QString &option);
 
-// Makes `folder` (with its parents) and changes into it; false with *error saying why.
-bool EnterDataFolder(const QString &folder, QString *error);
+// Whether a missing data folder is made: the window and --record make it; a command that only
+// reads (--export, --device) never does, so a mistyped --data is said, not answered from an
+// empty folder made for it.
+enum class MissingFolder { Make, Refuse };
+
+// Makes `folder` (with its parents) when `missing` allows, and changes into it; false with
+// *error saying why.
+bool EnterDataFolder(const QString &folder, QString *error,
+                     MissingFolder missing = MissingFolder::Make);
 
 // Chooses the data folder for this process (`option` is --data) and enters it; false when it
 // cannot, after saying why on the console.
-bool EnterChosenDataFolder(const QString &option);
+bool EnterChosenDataFolder(const QString &option, MissingFolder missing = MissingFolder::Make);

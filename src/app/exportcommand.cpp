@@ -140,7 +140,7 @@ int RunExportCommand(int &argc, char **argv, ExportRequest request, const QStrin
     const QGuiApplication application(argc, argv);
     // The file is named from where the command was given; the records are the data folder's.
     request.file = QFileInfo(request.file).absoluteFilePath();
-    if (!EnterChosenDataFolder(dataFolderOption))
+    if (!EnterChosenDataFolder(dataFolderOption, MissingFolder::Refuse))
         return kNothingExported;
     return RunExport(request, Clock());
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -50,7 +51,16 @@ int PrintPortDevice(int argc, char *argv[], const LaunchOptions &options)
     QCoreApplication application(argc, argv);
     if (!EnterChosenDataFolder(options.dataFolder))
         return 1;
-    const QString device = PortMap().device(options.port);
+    const PortMap ports;
+    QString device = ports.device(options.port);
+#ifndef Q_OS_WIN
+    // A link in Ports/ is printed as the device it names (a udev name, a pseudo-terminal),
+    // not as the link's own path; a dangling one too, so that what is missing is seen.
+    if (const QFileInfo entry(
+            QDir::current().absoluteFilePath(QStringLiteral("Ports/com%1").arg(options.port)));
+        entry.isSymLink())
+        device = entry.symLinkTarget();
+#endif
     std::fputs(qPrintable(EscapedForTerminal(QDir::toNativeSeparators(device)) + u'\n'), stdout);
     return 0;
 }
@@ -83,6 +93,7 @@ int main(int argc, char *argv[])
         return PrintPortDevice(argc, argv, line.options);
     case CommandLine::Action::Record:
         KeepFilesPrivate();
+        QuietUnlessAsked();
         return RunRecordCommand(argc, argv, line.options);
     case CommandLine::Action::Run:
         break;

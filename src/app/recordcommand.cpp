@@ -40,6 +40,36 @@ QString ReadingLine(const StoredReading &reading, Language language)
     return line;
 }
 
+// The messages of the command, in the operator's language. No button is there to stop the
+// waiting, so the texts name the signal that ends it.
+constexpr Bilingual kAnswered{u"%1 上的温度计已应答，开始记录",
+                              u"the thermometer on %1 answered; recording"};
+constexpr Bilingual kStopped{u"已停止；今天共 %1 条读数", u"stopped; %1 readings today"};
+constexpr Bilingual kWaiting{
+    u"%1 (%2) 暂时无法打开：%3\n正在等待温度计：每 2 秒重试一次，温度计应答后即开始"
+    u"记录（按 Ctrl+C 结束）。",
+    u"%1 (%2) cannot be opened yet: %3\nWaiting for the thermometer: "
+    u"Kestrim tries every 2 s and records as soon as it answers (Ctrl+C "
+    u"ends it)."};
+constexpr Bilingual kNotThere{u"设备尚未连接", u"nothing is there yet"};
+constexpr Bilingual kLost{
+    u"%1 (%2) 连接已断开：%3\n已保存的记录不受影响。温度计重新接上后，程序会自动重新"
+    u"连接（按 Ctrl+C 结束）。",
+    u"%1 (%2) was disconnected: %3\nEverything recorded is saved. Kestrim "
+    u"connects again by itself as soon as the thermometer is back (Ctrl+C "
+    u"ends it)."};
+constexpr Bilingual kNoSignals{u"无法接收终止信号；请用可让程序正常结束的方式终止它",
+                               u"cannot catch termination signals; stop it with a kill that lets "
+                               u"it end"};
+
+// The port cannot be opened whatever the wait: it names no device, or a thing that is no serial
+// port (a regular file, /dev/zero). A device or a pipe that is not there yet may come.
+bool NeverOpens(const PortMap &ports, int portNumber)
+{
+    const QString device = ports.device(portNumber);
+    return device.isEmpty() || !PortMap::IsOpenable(device);
+}
+
 // The central store, when Kestrim.ini names a server: every stored record is sent, as from the
 // window. Problems and changes of state go to standard error.
 std::unique_ptr<CentralSender> StartCentral(Station &station)
@@ -89,9 +119,10 @@ void Report(Station &station)
     });
     QObject::connect(&station, &Station::portLost, &station, [&station](const QString &reason) {
         const CMscomm &port = station.port();
-        PrintLine(stderr, QStringLiteral("kestrim: ") +
-                              PortLostText(PortMap::PortName(port.portNumber()),
-                                           port.openedDevice(), reason, station.language()));
+        PrintLine(stderr,
+                  QStringLiteral("kestrim: ") +
+                      kLost.in(station.language())
+                          .arg(PortMap::PortName(port.portNumber()), port.openedDevice(), reason));
     });
     // Readings held for a lost acknowledgement and filed in the settings last sent.
     QObject::connect(
@@ -101,8 +132,10 @@ void Report(Station &station)
                                   Texts::kSettingsUnconfirmed.in(station.language()).arg(readings));
         });
     QObject::connect(&station, &Station::connected, &station, [&station] {
-        PrintLine(stderr, QStringLiteral("kestrim: the thermometer on %1 answered; recording")
-                              .arg(PortMap::PortName(station.recordPort())));
+        PrintLine(
+            stderr,
+            QStringLiteral("kestrim: ") +
+                kAnswered.in(station.language()).arg(PortMap::PortName(station.recordPort())));
     });
 }
 
@@ -127,28 +160,37 @@ int RunRecordCommand(int argc, char *argv[], const LaunchOptions &options)
 
     TerminationSignals termination;
     if (!termination.install())
-        PrintLine(stderr, QStringLiteral("kestrim: cannot catch termination signals; stop it with "
-                                         "a kill that lets it end"));
+        PrintLine(stderr, QStringLiteral("kestrim: ") + kNoSignals.in(station.language()));
     QObject::connect(&termination, &TerminationSignals::received, &application,
                      &QCoreApplication::quit);
 
     station.start();
     const std::unique_ptr<CentralSender> central = StartCentral(station);
     // Not by the operator: no answer is waited for with a time limit, the thermometer is asked
-    // every 2 s until it answers, and a lost port is reopened, as a service should.
+    // every 2 s until it answers, and a port that is not there yet, or is lost, is tried every
+    // 2 s, as a service should: a kiosk or a service may start before the adapter is plugged in.
     if (!station.connectPort(options.port, false)) {
         const CMscomm &port = station.port();
-        PrintLine(stderr,
-                  QStringLiteral("kestrim: ") +
-                      PortOpenFailureText(PortMap::PortName(options.port),
-                                          port.portMap().describe(options.port), port.error(),
-                                          port.errorString(), station.language()));
-        return 1;
+        const QString portName = PortMap::PortName(options.port);
+        const QString device = port.portMap().describe(options.port);
+        if (NeverOpens(port.portMap(), options.port)) {
+            PrintLine(stderr, QStringLiteral("kestrim: ") +
+                                  PortOpenFailureText(portName, device, port.error(),
+                                                      port.errorString(), station.language()));
+            return 1;
+        }
+        // The system's words for a device that is missing are a socket's or a driver's
+        // ("QLocalSocket::connectToServer: Invalid name"); the operator is told what it means.
+        const QString reason = port.error() == QSerialPort::DeviceNotFoundError
+                                   ? kNotThere.in(station.language())
+                                   : port.errorString();
+        PrintLine(stderr, QStringLiteral("kestrim: ") +
+                              kWaiting.in(station.language()).arg(portName, device, reason));
+        station.waitForPort(options.port);
     }
     const int result = application.exec();
     station.stop();
-    PrintLine(
-        stderr,
-        QStringLiteral("kestrim: stopped; %1 readings today").arg(station.records().recordCount()));
+    PrintLine(stderr, QStringLiteral("kestrim: ") +
+                          kStopped.in(station.language()).arg(station.records().recordCount()));
     return result;
 }

@@ -55,3 +55,25 @@ QString CentralStatusText(const CentralStatus &status, Language language)
         parts.append(kUpToDate.in(language));
     return kPrefix.in(language) + parts.join(kSeparator.in(language));
 }
+
+QString CentralStatusLine(const CentralStatus &status, Language language)
+{
+    QStringList parts;
+    if (status.link == CentralStatus::Link::PasswordRefused)
+        parts.append(kPasswordRefused.in(language));
+    if (status.link == CentralStatus::Link::Unreachable)
+        parts.append(kUnreachable.in(language));
+    if (status.link == CentralStatus::Link::Refusing)
+        parts.append(kRefusing.in(language));
+    if (status.waiting > 0)
+        parts.append(Waiting(status.waiting, language));
+    if (status.missing > 0)
+        parts.append(kMissing.in(language));
+    if (status.nameShared)
+        parts.append(kNameShared.in(language));
+    if (status.setAside > 0)
+        parts.append(SetAside(status.setAside, language));
+    if (parts.isEmpty())
+        parts.append(kUpToDate.in(language));
+    return kPrefix.in(language) + parts.join(kSeparator.in(language));
+}

@@ -42,3 +42,8 @@ struct CentralStatus {
 // readings wait), "central: day files missing", … or the same in Chinese (`language` 0). A
 // reason, when there is one, follows in brackets.
 QString CentralStatusText(const CentralStatus &status, Language language);
+
+// The same in one short line, state and count first and no reason: "central: unreachable, 12
+// waiting, day files missing" ("中心库：无法连接，12 条待发送，日文件缺失"). The count is what
+// tells the operator the readings are safe, so it never comes after a long text.
+QString CentralStatusLine(const CentralStatus &status, Language language);

@@ -81,6 +81,11 @@ bool Station::connectPort(int portNumber, bool byOperator)
     return true;
 }
 
+void Station::waitForPort(int portNumber)
+{
+    m_thermometer->awaitPort(portNumber);
+}
+
 void Station::disconnectPort()
 {
     m_port->close();

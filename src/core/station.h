@@ -78,6 +78,9 @@ public:
     // Opens COM`portNumber` and asks the thermometer for its settings; false when the port
     // could not be opened (port() says why).
     bool connectPort(int portNumber, bool byOperator = true);
+    // Waits for a port that could not be opened: it is tried every 2 s, as after a loss, and
+    // connected() says when the thermometer on it answers.
+    void waitForPort(int portNumber);
     // Closes the port, or stops waiting for a lost one.
     void disconnectPort();
     // The port readings are filed under: the one opened or, before any was, `fallback`.

@@ -10,6 +10,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -167,6 +168,37 @@ void WriteAllReadings(lxw_workbook *book, const QList<DayReport> &days, const Fo
     SetUpPrinting(sheet, language);
 }
 
+// How many of Excel's character widths a text takes on one line: a Chinese character or a
+// full-width sign takes two.
+double TextColumns(const QString &text)
+{
+    double columns = 0;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        const bool wide =
+            (unit >= 0x1100 && unit <= 0x115F) || (unit >= 0x2E80 && unit <= 0xA4CF) ||
+            (unit >= 0xAC00 && unit <= 0xD7A3) || (unit >= 0xF900 && unit <= 0xFAFF) ||
+            (unit >= 0xFE30 && unit <= 0xFE4F) || (unit >= 0xFF00 && unit <= 0xFF60) ||
+            (unit >= 0xFFE0 && unit <= 0xFFE6);
+        columns += wide ? 2.0 : 1.0;
+    }
+    return columns;
+}
+
+bool HasWideText(const QString &text)
+{
+    return TextColumns(text) > text.size();
+}
+
+// A text column of the Summary sheet is as wide as its longest text, up to this; beyond it the
+// text wraps and its row grows by the lines it takes.
+constexpr double kWidestSummaryColumn = 60.0;
+// A line of the sheet's 11-point text, in points; a Chinese line is set in a taller face.
+constexpr double kLinePoints = 15.0;
+constexpr double kWideLinePoints = 18.0;
+// What a cell's padding and a spreadsheet's rounding take from its width, in characters.
+constexpr double kCellSlack = 2.0;
+
 // The first sheet: one row for each day file with where it comes from (date, port, desk), the
 // settings it was taken in and its figures, so the workbook says what it is before any reading.
 void WriteSummary(lxw_workbook *book, const QList<DayReport> &days, const Formats &formats)
@@ -191,21 +223,52 @@ void WriteSummary(lxw_workbook *book, const QList<DayReport> &days, const Format
         {ReportTexts::kMedian, 10},
         {ReportTexts::kUnit, 8},
     }};
+    // The texts of each day that can be long: the desk, the modes and the limits. A spreadsheet
+    // does not grow a row for a wrapped cell by itself (LibreOffice prints it over the next
+    // row), so the columns are made as wide as these texts and the rows as tall as their lines.
+    struct DayTexts {
+        QString desk, models, modes, limits;
+    };
+    QList<DayTexts> texts;
+    std::array<double, 13> widths{};
+    for (lxw_col_t column = 0; column < columns.size(); ++column)
+        widths[column] = std::max(columns[column].second,
+                                  TextColumns(columns[column].first.in(language)) + kCellSlack);
+    for (const DayReport &day : days) {
+        const ReportSummary summary = day.summary();
+        texts.append({day.context.settings.desk, ModelsText(summary, language),
+                      ModesText(summary, language),
+                      LimitsText(summary, day.context.settings.tempUnit, language)});
+        for (const auto &[column, text] :
+             {std::pair{2, texts.last().desk}, std::pair{3, texts.last().models},
+              std::pair{4, texts.last().modes}, std::pair{5, texts.last().limits}})
+            widths[column] = std::clamp(TextColumns(text) + kCellSlack, widths[column],
+                                        std::max(widths[column], kWidestSummaryColumn));
+    }
     for (lxw_col_t column = 0; column < columns.size(); ++column) {
         WriteText(sheet, 0, column, columns[column].first.in(language), formats.header);
-        worksheet_set_column(sheet, column, column, columns[column].second, nullptr);
+        worksheet_set_column(sheet, column, column, widths[column], nullptr);
     }
     lxw_row_t row = 1;
     for (const DayReport &day : days) {
         const TempUnit unit = day.context.settings.tempUnit;
         const ReportSummary summary = day.summary();
+        const DayTexts &text = texts[row - 1];
+        double height = 0;
+        for (const auto &[column, cell] : {std::pair{2, text.desk}, std::pair{3, text.models},
+                                           std::pair{4, text.modes}, std::pair{5, text.limits}}) {
+            const double lines =
+                std::max(1.0, std::ceil(TextColumns(cell) / (widths[column] - kCellSlack)));
+            height = std::max(height, lines * (HasWideText(cell) ? kWideLinePoints : kLinePoints));
+        }
+        worksheet_set_row(sheet, row, height, nullptr);
         lxw_datetime date{day.day.date.year(), day.day.date.month(), day.day.date.day(), 0, 0, 0};
         worksheet_write_datetime(sheet, row, 0, &date, formats.date);
         WriteText(sheet, row, 1, QStringLiteral("COM") + QString::number(day.day.port));
-        WriteText(sheet, row, 2, day.context.settings.desk);
-        WriteText(sheet, row, 3, ModelsText(summary, language));
-        WriteText(sheet, row, 4, ModesText(summary, language), formats.wrapped);
-        WriteText(sheet, row, 5, LimitsText(summary, unit, language), formats.wrapped);
+        WriteText(sheet, row, 2, text.desk, formats.wrapped);
+        WriteText(sheet, row, 3, text.models, formats.wrapped);
+        WriteText(sheet, row, 4, text.modes, formats.wrapped);
+        WriteText(sheet, row, 5, text.limits, formats.wrapped);
         worksheet_write_number(sheet, row, 6, summary.readings, nullptr);
         worksheet_write_number(sheet, row, 7, summary.abnormal, nullptr);
         if (summary.statistics > 0) {

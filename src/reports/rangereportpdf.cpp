@@ -19,10 +19,12 @@ using namespace ReportPage;
 namespace {
 
 constexpr double kChartHeight = 78.0;
-// Date, ports, readings, abnormal, highest, limits: 180 mm.
-constexpr std::array<double, 6> kDayWidths{26.0, 30.0, 22.0, 22.0, 26.0, 54.0};
-constexpr std::array<Qt::Alignment::Int, 6> kDayAlign{
-    Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft};
+// Date, ports, readings, abnormal, unreadable, highest, limits: 180 mm.
+constexpr std::array<double, 7> kDayWidths{24.0, 26.0, 20.0, 20.0, 22.0, 24.0, 44.0};
+constexpr std::array<Qt::Alignment::Int, 7> kDayAlign{
+    Qt::AlignLeft,  Qt::AlignLeft,  Qt::AlignRight, Qt::AlignRight,
+    Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft};
+constexpr qsizetype kDayColumns = qsizetype(kDayWidths.size());
 // Port, quantity, time, value, environment, limit: 180 mm.
 constexpr std::array<double, 6> kRowWidths{22.0, 24.0, 28.0, 32.0, 36.0, 38.0};
 constexpr std::array<Qt::Alignment::Int, 6> kRowAlign{Qt::AlignLeft,    Qt::AlignRight,
@@ -129,7 +131,9 @@ void RangePainter::newPage()
     ++m_page;
     m_y = Mm(kTop);
     text(QRectF(Mm(kLeft), m_y, Mm(kWidth), Mm(5.0)), Qt::AlignLeft | Qt::AlignVCenter,
-         title() + QStringLiteral("   ") + m_report.context.settings.desk, Font(8.5));
+         title() + QStringLiteral("   ") + ReportTexts::kDesk.in(m_language) +
+             CaptionColon(m_language) + m_report.context.settings.desk,
+         Font(8.5));
     m_y += Mm(7.0);
 }
 
@@ -154,41 +158,58 @@ void RangePainter::flow()
     placeRect.setWidth(Mm(kWidth));
     text(placeRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeLine(), Font(10.5));
     m_y = placeRect.bottom() + Mm(2.0);
-    int readings = 0, abnormal = 0;
+    int readings = 0, abnormal = 0, unreadable = 0;
     for (const RangeDay &day : m_report.days) {
         readings += day.readings;
         abnormal += day.abnormal;
+        unreadable += day.unreadable;
     }
+    const QString gap = QStringLiteral("   ");
     text(QRectF(Mm(kLeft), m_y, Mm(kWidth), Mm(5.0)), Qt::AlignLeft | Qt::AlignVCenter,
-         ReportTexts::kDays.in(m_language) + colon + QString::number(m_report.days.size()) +
-             QStringLiteral("   ") + ReportTexts::kReadings.in(m_language) + colon +
-             QString::number(readings) + QStringLiteral("   ") +
-             ReportTexts::kAbnormal.in(m_language) + colon + QString::number(abnormal),
+         ReportTexts::kDays.in(m_language) + colon + QString::number(m_report.days.size()) + gap +
+             ReportTexts::kReadings.in(m_language) + colon + QString::number(readings) + gap +
+             ReportTexts::kAbnormal.in(m_language) + colon + QString::number(abnormal) +
+             (unreadable > 0 ? gap + ReportTexts::kUnreadable.in(m_language) + colon +
+                                   QString::number(unreadable)
+                             : QString()),
          Font(9.5));
-    m_y += Mm(8.0);
+    m_y += Mm(6.0);
+    // Shading every day that has an abnormal reading says nothing when every day has one: a day
+    // is shaded when its share of abnormal readings is above the range's own.
+    const double rangeRate = readings > 0 ? double(abnormal) / readings : 0.0;
+    const auto aboveRate = [rangeRate](const RangeDay &day) {
+        return day.readings > 0 && double(day.abnormal) / day.readings > rangeRate;
+    };
+    text(QRectF(Mm(kLeft), m_y, Mm(kWidth), Mm(4.0)), Qt::AlignLeft | Qt::AlignVCenter,
+         ReportTexts::kAboveRangeRate.in(m_language)
+             .arg(QString::number(rangeRate * 100.0, 'f', 1) + u'%'),
+         Font(8.0));
+    m_y += Mm(6.0);
 
     // The table of days.
     const QStringList dayCaptions{
-        ReportTexts::kDate.in(m_language),     ReportTexts::kPort.in(m_language),
-        ReportTexts::kReadings.in(m_language), ReportTexts::kAbnormal.in(m_language),
-        ReportTexts::kHighest.in(m_language),  ReportTexts::kLimits.in(m_language)};
+        ReportTexts::kDate.in(m_language),       ReportTexts::kPort.in(m_language),
+        ReportTexts::kReadings.in(m_language),   ReportTexts::kAbnormal.in(m_language),
+        ReportTexts::kUnreadable.in(m_language), ReportTexts::kHighest.in(m_language),
+        ReportTexts::kLimits.in(m_language)};
     const TempUnit unit = m_report.context.settings.tempUnit;
-    cells(dayCaptions, kDayWidths.data(), kDayAlign.data(), 6, kHeaderHeight, Font(9.0, true));
+    cells(dayCaptions, kDayWidths.data(), kDayAlign.data(), kDayColumns, kHeaderHeight,
+          Font(9.0, true));
     for (const RangeDay &day : m_report.days) {
-        const QString limits = day.limitsRecorded
-                                   ? day.limits.join(QStringLiteral(", "))
-                                   : Bilingual{u"未记录", u"not recorded"}.in(m_language);
+        const QString limits = day.limitsRecorded ? day.limits.join(QStringLiteral(", "))
+                                                  : ReportTexts::kNotRecorded.in(m_language);
         const QString highest =
             day.highest ? QString::asprintf("%.1f", double(*day.highest)) + u' ' + DegreeSign(unit)
                         : QStringLiteral("-");
         if (m_y + Mm(kRowHeight) > Mm(kTableBottom)) {
             newPage();
-            cells(dayCaptions, kDayWidths.data(), kDayAlign.data(), 6, kHeaderHeight,
+            cells(dayCaptions, kDayWidths.data(), kDayAlign.data(), kDayColumns, kHeaderHeight,
                   Font(9.0, true));
         }
         cells({DateText(day.date), PortsText(day.ports), QString::number(day.readings),
-               QString::number(day.abnormal), highest, limits},
-              kDayWidths.data(), kDayAlign.data(), 6, kRowHeight, Font(8.5), day.abnormal > 0);
+               QString::number(day.abnormal), QString::number(day.unreadable), highest, limits},
+              kDayWidths.data(), kDayAlign.data(), kDayColumns, kRowHeight, Font(8.5),
+              aboveRate(day));
     }
 
     // The chart of each day's readings.
@@ -252,15 +273,24 @@ void RangePainter::drawChart(const QRectF &area)
 {
     m_painter.save();
     m_painter.setFont(Font(7.5));
-    const QRectF plot = area.adjusted(Mm(14.0), Mm(3.0), -Mm(2.0), -Mm(14.0));
+    const QRectF plot = area.adjusted(Mm(14.0), Mm(3.0), -Mm(14.0), -Mm(14.0));
     const qint64 dayCount = m_report.first.daysTo(m_report.last) + 1;
-    int highest = 1;
-    for (const RangeDay &day : m_report.days)
+    int highest = 1, highestAbnormal = 1;
+    for (const RangeDay &day : m_report.days) {
         highest = std::max(highest, day.readings);
+        highestAbnormal = std::max(highestAbnormal, day.abnormal);
+    }
+    // The readings on the left axis; the abnormal readings, a few against hundreds, on an axis
+    // of their own on the right, so that 4 of 400 is a bar that can be seen.
     const double step = CountStep(highest);
     const double top = std::ceil(highest / step) * step;
     const auto yOf = [&](double count) {
         return plot.bottom() - count / top * plot.height();
+    };
+    const double abnormalStep = CountStep(highestAbnormal);
+    const double abnormalTop = std::ceil(highestAbnormal / abnormalStep) * abnormalStep;
+    const auto abnormalYOf = [&](double count) {
+        return plot.bottom() - count / abnormalTop * plot.height();
     };
     for (double count = 0; count <= top + step / 2; count += step) {
         m_painter.setPen(QPen(kGridColour, Mm(0.15)));
@@ -269,10 +299,16 @@ void RangePainter::drawChart(const QRectF &area)
         m_painter.drawText(QRectF(area.left(), yOf(count) - Mm(2.5), Mm(12.5), Mm(5.0)),
                            Qt::AlignRight | Qt::AlignVCenter, QString::number(count, 'f', 0));
     }
+    m_painter.setPen(kAbnormalColour.darker(130));
+    for (double count = 0; count <= abnormalTop + abnormalStep / 2; count += abnormalStep)
+        m_painter.drawText(
+            QRectF(plot.right() + Mm(1.5), abnormalYOf(count) - Mm(2.5), Mm(12.0), Mm(5.0)),
+            Qt::AlignLeft | Qt::AlignVCenter, QString::number(count, 'f', 0));
     const double slot = plot.width() / double(dayCount);
     const double bar = std::max(slot * 0.38, Mm(0.2));
     // A date label every so many days, so the labels never run into each other.
     const qint64 every = std::max<qint64>(1, qint64(std::ceil(Mm(14.0) / slot)));
+    m_painter.setPen(Qt::black);
     for (qint64 index = 0; index < dayCount; index += every) {
         const QDate date = m_report.first.addDays(index);
         m_painter.drawText(QRectF(plot.left() + slot * (double(index) + 0.5) - Mm(8.0),
@@ -285,7 +321,8 @@ void RangePainter::drawChart(const QRectF &area)
         m_painter.fillRect(QRectF(x, yOf(day.readings), bar, plot.bottom() - yOf(day.readings)),
                            kLineColour);
         if (day.abnormal > 0) {
-            const QRectF mark(x + bar, yOf(day.abnormal), bar, plot.bottom() - yOf(day.abnormal));
+            const QRectF mark(x + bar, abnormalYOf(day.abnormal), bar,
+                              plot.bottom() - abnormalYOf(day.abnormal));
             m_painter.fillRect(mark, kAbnormalColour);
             m_painter.setPen(QPen(Qt::black, Mm(0.12)));
             m_painter.drawRect(mark);
@@ -307,7 +344,7 @@ void RangePainter::drawChart(const QRectF &area)
         x = used.right() + Mm(7.0);
     };
     key(kLineColour, HistoryTexts::kReadingsSeries.in(m_language));
-    key(kAbnormalColour, HistoryTexts::kAbnormalSeries.in(m_language));
+    key(kAbnormalColour, ReportTexts::kAbnormalRightScale.in(m_language));
     m_painter.restore();
 }
 
@@ -345,7 +382,7 @@ ExportResult ReadRangeReport(const QList<HistoryDay> &days, QDate first, QDate l
             return {ExportResult::Outcome::NotRead, file.path,
                     error.isEmpty() ? QStringLiteral("it is gone") : error};
         if (report->days.isEmpty() || report->days.last().date != file.date)
-            report->days.append(RangeDay{file.date, {}, 0, 0, {}, {}, false, {}});
+            report->days.append(RangeDay{file.date, {}, 0, 0, 0, {}, {}, false, {}});
         RangeDay &into = report->days.last();
         into.ports.append(file.port);
         const ReportSummary summary = day->summary();
@@ -354,12 +391,13 @@ ExportResult ReadRangeReport(const QList<HistoryDay> &days, QDate first, QDate l
         if (summary.statistics > 0)
             into.highest =
                 into.highest ? std::max(*into.highest, summary.highest) : summary.highest;
+        into.unreadable += summary.unreadable;
         into.limitsRecorded = into.limitsRecorded || summary.settingsRecorded;
         for (const auto &span : summary.limits) {
             const QString limit =
                 span.value
                     ? QString::asprintf("%.1f", double(*span.value)) + u' ' + DegreeSign(unit)
-                    : Bilingual{u"未记录", u"not recorded"}.in(context.settings.language);
+                    : ReportTexts::kNotRecorded.in(context.settings.language);
             if (!into.limits.contains(limit))
                 into.limits.append(limit);
         }
@@ -372,7 +410,7 @@ ExportResult ReadRangeReport(const QList<HistoryDay> &days, QDate first, QDate l
                 reading.inForce
                     ? QString::asprintf("%.1f", double(reading.inForce->alarmLimitIn(unit))) +
                           u' ' + DegreeSign(unit)
-                    : QString();
+                    : ReportTexts::kNotRecorded.in(context.settings.language);
             into.abnormalRows.append({QStringLiteral("COM") + QString::number(file.port),
                                       fields.value(0), fields.value(1),
                                       ReportValueText(fields.value(2)),

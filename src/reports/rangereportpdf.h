@@ -20,10 +20,12 @@ struct RangeDay {
     QList<int> ports;
     int readings = 0;
     int abnormal = 0;
+    int unreadable = 0;           // lines that are no record line
     std::optional<float> highest; // of the body temperatures, in the report's unit
     QStringList limits;           // "37.5 °C", …; empty: not recorded
     bool limitsRecorded = false;
-    // Port, quantity, time, value, environment, limit in force ("" when not recorded).
+    // Port, quantity, time, value, environment, limit in force ("not recorded" when the day
+    // has no settings file).
     QList<QStringList> abnormalRows;
 };
 

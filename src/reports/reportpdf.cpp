@@ -26,6 +26,8 @@ constexpr std::array<Qt::Alignment::Int, 5> kColumnAlign{
     Qt::AlignRight, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft};
 // Past this many readings the line is drawn without a dot for each.
 constexpr qsizetype kDottedReadings = 150;
+// The rows a sign-off that needs a page of its own takes over with it.
+constexpr qsizetype kCarriedRows = 5;
 
 QFont ReportFont(double points, bool bold = false)
 {
@@ -48,6 +50,8 @@ public:
 
     int paint();
     int degreeLines() const { return m_degreeLines; }
+    QRectF summaryRect() const { return m_summaryRect; }
+    QRectF chartRect() const { return m_chartRect; }
 
 private:
     QString colon() const { return CaptionColon(m_language); }
@@ -123,8 +127,14 @@ double ReportPainter::layOutFirstPage()
     m_summaryLines.clear();
     for (const QString &line : m_report.summaryLines())
         m_summaryLines += SummaryLines(line, metrics, Mm(kWidth));
-    m_summaryRect = QRectF(Mm(kLeft), m_placeRect.bottom() + Mm(2.0), Mm(kWidth),
-                           metrics.lineSpacing() * m_summaryLines.size());
+    // Measured as drawn: a Chinese summary is set in the CJK face, whose lines are taller than
+    // the Latin face's, and a box of Latin lines would cut its last line off.
+    m_summaryRect =
+        QRectF(Mm(kLeft), m_placeRect.bottom() + Mm(2.0), Mm(kWidth),
+               metrics
+                   .boundingRect(QRectF(0, 0, Mm(kWidth), Mm(200.0)), Qt::AlignLeft | Qt::AlignTop,
+                                 m_summaryLines.join(u'\n'))
+                   .height());
     m_chartRect = QRectF(Mm(kLeft), m_summaryRect.bottom() + Mm(3.0), Mm(kWidth), Mm(kChartHeight));
     return m_chartRect.bottom() + Mm(5.0);
 }
@@ -388,9 +398,14 @@ int ReportPainter::paint()
             placed += count;
             signOffTop = top + Mm(kHeaderHeight) + count * Mm(kRowHeight) + Mm(4.0);
         }
+        // A sign-off that does not fit below the last row takes the last rows over with it: a
+        // page holding only "Checked by / Signature / Date" would be signed apart from the day.
         if (signOffTop + Mm(kSignOffHeight) > Mm(kTableBottom)) {
-            pageRows.append(0);
-            signOffTop = laterTop;
+            const qsizetype last = pageRows.last();
+            const qsizetype carried = last > 1 ? std::min<qsizetype>(last - 1, kCarriedRows) : last;
+            pageRows.last() -= carried;
+            pageRows.append(carried);
+            signOffTop = laterTop + Mm(kHeaderHeight) + carried * Mm(kRowHeight) + Mm(4.0);
         }
     } else {
         pageRows.append(0);
@@ -447,6 +462,14 @@ QByteArray DayReportPdf(const DayReport &report, ReportLayout *layout)
         ReportPainter painter(report, writer);
         pages = painter.paint();
         degreeLines = painter.degreeLines();
+        if (layout) {
+            const auto points = [](const QRectF &rect) {
+                constexpr double kPointsPerUnit = 72.0 / kDpi;
+                return QRectF(rect.topLeft() * kPointsPerUnit, rect.size() * kPointsPerUnit);
+            };
+            layout->summaryBox = points(painter.summaryRect());
+            layout->chartBox = points(painter.chartRect());
+        }
     }
     if (layout) {
         layout->pages = pages;

@@ -9,10 +9,15 @@
 #include "history/dayreport.h"
 
 #include <QByteArray>
+#include <QRectF>
 
 struct ReportLayout {
     int pages = 0;
     int degreeLines = 0; // the chart's lines of degrees, at most 12 whatever the readings
+    // Where the first page's summary is drawn (its text is clipped to it) and where its chart
+    // is, in points from the page's top left corner, as PDF readers give text boxes.
+    QRectF summaryBox;
+    QRectF chartBox;
 };
 
 // The whole PDF file. `layout`, when given, says how it came out.

@@ -30,6 +30,14 @@ inline constexpr Bilingual kRangeTitle{u"测温汇总", u"Range report"};
 inline constexpr Bilingual kRangeTo{u"至", u"to"};
 inline constexpr Bilingual kAllPorts{u"全部", u"all"};
 inline constexpr Bilingual kDays{u"天数", u"Days"};
+inline constexpr Bilingual kUnreadable{u"无法读取", u"Unreadable"};
+inline constexpr Bilingual kNotRecorded{u"未记录", u"not recorded"};
+// The range chart's abnormal readings are counted on the axis on the right.
+inline constexpr Bilingual kAbnormalRightScale{u"异常（右侧刻度）", u"Abnormal (right scale)"};
+// The range's days whose share of abnormal readings is above the range's own, shaded.
+inline constexpr Bilingual kAboveRangeRate{u"灰底：异常比例高于整个时段（%1）的日期",
+                                           u"Shaded: days whose share of abnormal readings is "
+                                           u"above the range's (%1)"};
 inline constexpr Bilingual kDailyChart{u"每日读数与异常读数",
                                        u"Readings and abnormal readings per day"};
 inline constexpr Bilingual kAbnormalReadings{u"异常读数", u"Abnormal readings"};

@@ -22,6 +22,12 @@ const QString kReaderPassword = QStringLiteral("board-pw");
 const QDate kEarlier(2026, 1, 15);
 
 // Every row of a table of the page, as the texts of its cells.
+// Every desk's status cell says %1.
+const QString kAllStatuses =
+    QStringLiteral("[...document.querySelectorAll('#desks tbody tr')].length >= 4 && "
+                   "[...document.querySelectorAll('#desks tbody tr')].every(r => "
+                   "r.cells[5].textContent === '%1')");
+
 const QString kRows =
     QStringLiteral("JSON.stringify([...document.querySelectorAll('%1 tbody tr')].map("
                    "r => [...r.cells].map(c => c.textContent)))");
@@ -54,6 +60,8 @@ private slots:
     void recordsServerStoppedAndRestarted();
     void boardStoppedAndRestarted();
     void fitsAPhone();
+    void pastDayFitsAPhone_data();
+    void pastDayFitsAPhone();
 
 private:
     bool startBoard(int port = 0);
@@ -265,7 +273,11 @@ void TestBoardBrowser::earlierDayFromThePicker()
         qPrintable(m_browser.error()));
     // That day's facts, and no "quiet" on a day that is over.
     QCOMPARE(Rows(m_browser, QStringLiteral("#desks")),
-             (QJsonArray{QJsonArray{"Entrance A", "COM1", "2", "1", "09:00:01", ""}}));
+             (QJsonArray{QJsonArray{"Entrance A", "COM1", "2", "1", "09:00:01"}}));
+    QCOMPARE(
+        m_browser.evaluate(QStringLiteral(
+            "getComputedStyle(document.querySelector('#desks th[data-text=status]')).display")),
+        QJsonValue(QStringLiteral("none")));
     QCOMPARE(Rows(m_browser, QStringLiteral("#abnormal")),
              (QJsonArray{QJsonArray{"09:00:01", "Entrance A", "COM1", "99.9°F", "37.7"}}));
     QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('day').value")),
@@ -334,16 +346,21 @@ void TestBoardBrowser::recordsServerStoppedAndRestarted()
                                    QStringLiteral("The records server cannot be reached"))),
                                15000),
              qPrintable(m_browser.error()));
-    // What was read last stays on the page.
+    // What was read last stays on the page; whether a desk still sends is not known.
     QVERIFY(
         m_browser
             .evaluate(QStringLiteral("document.querySelectorAll('#desks tbody tr').length >= 4"))
             .toBool());
+    QVERIFY2(m_browser.waitFor(kAllStatuses.arg(QStringLiteral("unknown"))),
+             QJsonDocument(Rows(m_browser, QStringLiteral("#desks"))).toJson().constData());
     keepScreenshot(QStringLiteral("board-server-down"));
 
     QVERIFY2(m_server.start(), qPrintable(m_server.log()));
     QVERIFY2(m_browser.waitFor(QStringLiteral("document.getElementById('banner').hidden"), 20000),
              qPrintable(m_browser.error()));
+    QVERIFY(
+        m_browser.waitFor(QStringLiteral("[...document.querySelectorAll('#desks td:last-child')]"
+                                         ".every(c => c.textContent !== 'unknown')")));
     QVERIFY(m_desks->record(QStringLiteral("Entrance A"), 1, QDateTime::currentDateTime(),
                             QStringLiteral("38.9C"), true));
     QVERIFY(m_browser.waitFor(QStringLiteral(
@@ -359,9 +376,15 @@ void TestBoardBrowser::boardStoppedAndRestarted()
     QVERIFY(m_board.waitForFinished(10000));
     QCOMPARE(m_board.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_board.exitCode(), 0);
-    QVERIFY(m_browser.waitFor(QStringLiteral(
-        "!document.getElementById('banner').hidden && "
-        "document.getElementById('banner').textContent.includes('The board cannot be reached')")));
+    // How old the page is: the time of the board's last answer, and how long ago that was.
+    QVERIFY2(m_browser.waitFor(QStringLiteral(
+                 "!document.getElementById('banner').hidden && "
+                 "/^The board cannot be reached; its last answer came at \\d\\d:\\d\\d:\\d\\d, "
+                 "\\d+ s ago\\./.test(document.getElementById('banner').textContent)")),
+             qPrintable(
+                 m_browser.evaluate(QStringLiteral("document.getElementById('banner').textContent"))
+                     .toString()));
+    QVERIFY(m_browser.waitFor(kAllStatuses.arg(QStringLiteral("unknown"))));
     QVERIFY(startBoard(m_port));
     QVERIFY2(m_browser.waitFor(QStringLiteral("document.getElementById('banner').hidden"), 15000),
              qPrintable(m_browser.error()));
@@ -382,6 +405,56 @@ void TestBoardBrowser::fitsAPhone()
                  QStringLiteral("getComputedStyle(document.querySelector('#desks tr')).display")),
              QJsonValue(QStringLiteral("block")));
     keepScreenshot(QStringLiteral("board-phone"));
+}
+
+void TestBoardBrowser::pastDayFitsAPhone_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("acceptLanguage");
+    QTest::newRow("English, a US browser") << "en"
+                                           << "en-US,en";
+    QTest::newRow("Chinese, a Chinese browser") << "zh"
+                                                << "zh-CN,zh";
+    QTest::newRow("English, a German browser") << "en"
+                                               << "de-DE,de";
+}
+
+// A day that is over, on a phone: each desk a card whose every cell has something to show
+// (there is no status on a past day, and no empty cell whose label pushes the next card
+// aside), and the day in the field written as the headings write it, whatever the browser's
+// locale.
+void TestBoardBrowser::pastDayFitsAPhone()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, acceptLanguage);
+    m_browser.setAcceptLanguage(acceptLanguage);
+    QVERIFY(m_browser.setViewport(390, 844, true));
+    QVERIFY(m_browser.navigate(page(QStringLiteral("?lang=%1&day=2026-01-15").arg(lang))));
+    QVERIFY2(m_browser.waitFor(QStringLiteral(
+                 "document.querySelectorAll('#desks tbody tr').length === 1 && "
+                 "document.getElementById('desks-title').textContent.includes('2026-01-15')")),
+             qPrintable(m_browser.error()));
+    QCOMPARE(m_browser.evaluate(
+                 QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")),
+             QJsonValue(true));
+    QCOMPARE(m_browser.evaluate(QStringLiteral(
+                 "[...document.querySelectorAll('#desks tbody td')].filter(c => "
+                 "c.textContent.trim() === '' || getComputedStyle(c).display === 'none').length")),
+             QJsonValue(0));
+    // The cells of a card lie one under the other, within the card.
+    QCOMPARE(m_browser.evaluate(QStringLiteral(
+                 "(r => [...r.cells].every((c, i) => { const b = c.getBoundingClientRect(), "
+                 "card = r.getBoundingClientRect(); return b.left >= card.left && b.right <= "
+                 "card.right && b.bottom <= card.bottom + 0.5 && (i === 0 || b.top >= "
+                 "r.cells[i - 1].getBoundingClientRect().bottom - 0.5); }))"
+                 "(document.querySelector('#desks tbody tr'))")),
+             QJsonValue(true));
+    // The field shows the day as the heading does: a text field, not the locale's date form.
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('day').type")),
+             QJsonValue(QStringLiteral("text")));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('day').value")),
+             QJsonValue(QStringLiteral("2026-01-15")));
+    keepScreenshot(QStringLiteral("board-phone-past-") + lang);
 }
 
 QTEST_GUILESS_MAIN(TestBoardBrowser)

@@ -62,6 +62,8 @@ private slots:
     void windowGoesOnWhileTheServerHangs();
     void closingWithASilentServerIsImmediate();
     void refusedUrlIsShownInThePane();
+    void centralLineKeepsTheWindowsWidth_data();
+    void centralLineKeepsTheWindowsWidth();
     void deleteAllIsMirrored();
     void deleteAllOfAHeldFileKeepsTheServersRows();
     void allDesksShowsEveryDesk();
@@ -72,7 +74,14 @@ private:
     void openWindow();
     void reading(int second, int tenths);
     void openWithTwoReadingsSent();
-    QString pane() const { return m_window->findChild<PaneStatusBar *>()->paneText(6); }
+    // The central store's state: the line under the status bar when a server is named, the
+    // last pane when the url is refused.
+    QString pane() const
+    {
+        if (const auto *line = m_window->findChild<QLabel *>(QStringLiteral("centralLine")))
+            return line->text();
+        return m_window->findChild<PaneStatusBar *>()->paneText(6);
+    }
     QVariant count(const QString &where = QStringLiteral("NOT deleted"));
 
     PgCluster m_server;
@@ -228,17 +237,16 @@ void TestCentralWindow::windowGoesOnWhileTheServerHangs()
         6);
     QCOMPARE(LoadRecordRows(m_window->dayRecords().dayFilePath()).size(), 6);
     const QString why = QStringLiteral(" (the server did not answer within 1 s)");
-    QTRY_COMPARE_WITH_TIMEOUT(pane(), QStringLiteral("central: unreachable%1, 5 waiting").arg(why),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pane(), QStringLiteral("central: unreachable, 5 waiting"), 15000);
     reading(7, 370);
-    QTRY_COMPARE(pane(), QStringLiteral("central: unreachable%1, 6 waiting").arg(why));
-    // The window made room for the longest state without a reason; the tooltip has it whole.
-    QLabel *centralPane = m_window->findChild<PaneStatusBar *>()->pane(6);
-    const QString brief = QStringLiteral("central: unreachable, 6 waiting");
-    QVERIFY2(centralPane->contentsRect().width() >=
-                 centralPane->fontMetrics().horizontalAdvance(brief),
-             qPrintable(QString::number(centralPane->contentsRect().width())));
-    QCOMPARE(centralPane->toolTip(), pane().toHtmlEscaped());
+    QTRY_COMPARE(pane(), QStringLiteral("central: unreachable, 6 waiting"));
+    // The line shows the state and the count whole; the tooltip has the reason.
+    auto *centralLine = m_window->findChild<QLabel *>(QStringLiteral("centralLine"));
+    QVERIFY2(centralLine->contentsRect().width() >=
+                 centralLine->fontMetrics().horizontalAdvance(pane()),
+             qPrintable(QString::number(centralLine->contentsRect().width())));
+    QCOMPARE(centralLine->toolTip(),
+             QStringLiteral("central: unreachable%1, 6 waiting").arg(why).toHtmlEscaped());
     Screenshot(m_window.get(), QStringLiteral("central-unreachable"));
 
     m_server.pause(false);
@@ -424,6 +432,93 @@ void TestCentralWindow::allDesksShowsEveryDesk()
     QVERIFY(table != history->findChild<QTableView *>(QStringLiteral("historyTable"))->model());
     QCOMPARE(history->findChild<QTableView *>(QStringLiteral("historyTable"))->model()->rowCount(),
              2);
+}
+
+void TestCentralWindow::centralLineKeepsTheWindowsWidth_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("server"); // "reachable", "unreachable", "refuses the password"
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason"); // in the tooltip
+    QTest::newRow("English, unreachable") << false << "unreachable"
+                                          << "central: unreachable, 12 waiting"
+                                          << "(connection refused)";
+    QTest::newRow("Chinese, unreachable") << true << "unreachable"
+                                          << "中心库：无法连接，12 条待发送"
+                                          << "(connection refused)";
+    QTest::newRow("English, password refused")
+        << false << "refuses the password"
+        << "central: the server refused the password, 12 waiting"
+        << "the server refused the password";
+    QTest::newRow("Chinese, password refused") << true << "refuses the password"
+                                               << "中心库：服务器拒绝了密码，12 条待发送"
+                                               << "服务器拒绝了密码";
+    QTest::newRow("English, up to date") << false << "reachable"
+                                         << "central: up to date"
+                                         << "central: up to date";
+    QTest::newRow("Chinese, up to date") << true << "reachable"
+                                         << "中心库：已是最新"
+                                         << "中心库：已是最新";
+}
+
+// With a server named, its state is one line under the status bar: the state and the count of
+// readings waiting first, in the window's language, whole; the client library's words in the
+// tooltip. The window keeps its width and grows by that line only.
+void TestCentralWindow::centralLineKeepsTheWindowsWidth()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, server);
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    const auto languageButton = [this](bool chineseWanted) {
+        m_window
+            ->findChild<QAbstractButton *>(
+                QString::number(chineseWanted ? IDC_BUTTON_CHINESE : IDC_BUTTON_ENGLISH))
+            ->click();
+    };
+    // Without a server, for the window's own size.
+    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts));
+    m_window->show();
+    languageButton(chinese);
+    const QSize alone = m_window->size();
+    QVERIFY(!m_window->findChild<QLabel *>(QStringLiteral("centralLine")));
+    m_window.reset();
+
+    auto fake = std::make_shared<FakeCentralServer>();
+    fake->reachable = server != "unreachable";
+    fake->refusePassword = server == "refuses the password";
+    QFile ini(kPreferencesFile);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[central]\nurl=postgresql://kestrim@db.lan/kestrim\ndesk=Entrance A\n");
+    ini.close();
+    KestrimSeams seams = TestSeams(m_clock, m_prompts);
+    seams.centralStore = [fake](const CentralSettings &) {
+        return std::make_unique<FakeCentralStore>(fake, QStringLiteral("Entrance A"));
+    };
+    m_window = std::make_unique<CKestrimDlg>(seams);
+    m_window->show();
+    languageButton(chinese);
+    m_window->OnTimer(CKestrimDlg::kClockTimer);
+    Receive(*m_window, ReportFrame());
+    for (int second = 1; second <= 12; ++second)
+        reading(second, 360 + second);
+    QTRY_COMPARE_WITH_TIMEOUT(pane(), line, 15000);
+
+    auto *centralLine = m_window->findChild<QLabel *>(QStringLiteral("centralLine"));
+    QVERIFY(centralLine);
+    QVERIFY2(centralLine->toolTip().contains(reason.toHtmlEscaped()),
+             qPrintable(centralLine->toolTip()));
+    QCOMPARE(m_window->width(), alone.width());
+    QCOMPARE(m_window->height(), alone.height() + centralLine->height());
+    QCOMPARE(centralLine->geometry(), QRect(0, m_window->height() - centralLine->height(),
+                                            m_window->width(), centralLine->height()));
+    QVERIFY2(centralLine->contentsRect().width() >=
+                 centralLine->fontMetrics().horizontalAdvance(line),
+             qPrintable(QString::number(centralLine->contentsRect().width())));
+    // The status bar lies right above it, whole.
+    auto *bar = m_window->findChild<PaneStatusBar *>();
+    QCOMPARE(bar->geometry().bottom() + 1, centralLine->geometry().top());
+    Screenshot(m_window.get(), QStringLiteral("central-line-") + QTest::currentDataTag());
 }
 
 QTEST_MAIN(TestCentralWindow)

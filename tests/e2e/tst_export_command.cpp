@@ -96,6 +96,8 @@ private slots:
     void refusedTargets_data();
     void refusedTargets();
     void exportsArePrivate();
+    void missingDataFolder_data();
+    void missingDataFolder();
     void failureIsOneCleanLine_data();
     void failureIsOneCleanLine();
     void unreadableDayFileIsSaidSo();
@@ -277,8 +279,11 @@ void TestExportCommand::portDevice_data()
                                                  << "/dev/ttyUSB0";
     QTest::newRow("no entry, second ACM modem") << "com12"
                                                 << "/dev/ttyACM1";
+    // A link is printed as the device it names, not as its own path.
     QTest::newRow("a link, even a dangling one") << "COM4"
-                                                 << "@/Ports/com4";
+                                                 << "/nonexistent/pts/9";
+    QTest::newRow("a link to a relative name") << "COM7"
+                                               << "@/Ports/by-id/adapter-7";
     QTest::newRow("a text naming a local socket") << "5"
                                                   << "pipe:kestrim-com5";
     // Printed as one line of what the text holds: no escape sequence reaches the terminal.
@@ -295,6 +300,7 @@ void TestExportCommand::portDevice()
     QFETCH(QString, device);
     QVERIFY(QDir().mkpath("Ports"));
     QVERIFY(QFile::link("/nonexistent/pts/9", "Ports/com4"));
+    QVERIFY(QFile::link("by-id/adapter-7", "Ports/com7"));
     WriteFile("Ports/com5", "pipe:kestrim-com5\r\n");
     WriteFile("Ports/com6", "pipe:a\x1b[2Jb\x07\tc\\d\r\n");
     const Run run = Kestrim(m_dir->path(), {"--port", port, "--device"});
@@ -374,7 +380,7 @@ void TestExportCommand::refusedTargets()
 #endif
 }
 
-// Health data: an export is its user's alone (0600), and so is a data folder the command makes
+// Health data: an export is its user's alone (0600), and so is a data folder a command makes
 // (0700), whatever the umask it was started with.
 void TestExportCommand::exportsArePrivate()
 {
@@ -384,15 +390,45 @@ void TestExportCommand::exportsArePrivate()
     const QString fresh = m_dir->filePath("fresh/data");
     const mode_t previous = ::umask(022);
     Run run = Kestrim(m_dir->path(), {"--export", "out.csv", "--day", "2026-11-30"});
-    const Run made = Kestrim(m_dir->path(), {"--export", "new.csv", "--data", fresh});
+    const Run made = Kestrim(m_dir->path(), {"--port", "COM1", "--device", "--data", fresh});
     ::umask(previous);
     QCOMPARE(run.status, 0);
     QCOMPARE(QFileInfo("out.csv").permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
-    QCOMPARE(made.status, 1); // a new data folder has no records
+    QCOMPARE(made.status, 0);
     QVERIFY(QFileInfo(fresh).isDir());
     QCOMPARE(QFileInfo(fresh).permissions() & 0x0777,
              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 #endif
+}
+
+void TestExportCommand::missingDataFolder_data()
+{
+    QTest::addColumn<bool>("byEnvironment"); // the data folder as $KESTRIM_HOME, else --data
+    QTest::addColumn<QStringList>("what");
+    const QStringList day{"--export", "out.pdf", "--day", "2026-11-30"};
+    const QStringList range{"--export", "out.xlsx", "--from", "2026-11-01", "--to", "2026-11-30"};
+    QTest::newRow("--data, a day") << false << day;
+    QTest::newRow("--data, a range") << false << range;
+    QTest::newRow("KESTRIM_HOME, a day") << true << day;
+    QTest::newRow("KESTRIM_HOME, a range") << true << range;
+}
+
+// A mistyped data folder is said as that: an export reads records and never makes a data
+// folder, nor answers "no records" from an empty one.
+void TestExportCommand::missingDataFolder()
+{
+    QFETCH(bool, byEnvironment);
+    QFETCH(QStringList, what);
+    const QString typo = m_dir->filePath("Deks2"); // the records are in m_dir
+    QStringList arguments = what;
+    if (!byEnvironment)
+        arguments << "--data" << typo;
+    const Run run = Kestrim(m_dir->path(), arguments, byEnvironment ? typo : QString());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.messages, QStringList("kestrim: the data folder " +
+                                       QDir::toNativeSeparators(typo) + " does not exist"));
+    QVERIFY(!QFileInfo::exists(typo));
+    QVERIFY(!QFileInfo::exists(what.at(1)));
 }
 
 void TestExportCommand::failureIsOneCleanLine_data()

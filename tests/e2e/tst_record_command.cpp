@@ -67,6 +67,10 @@ class TestRecordCommand : public QObject {
 
 private slots:
     void windowAndRecordCommandWriteTheSameFiles();
+    void waitsForAThermometerNotThereYet_data();
+    void waitsForAThermometerNotThereYet();
+    void refusesWhatWaitingCannotMend_data();
+    void refusesWhatWaitingCannotMend();
 };
 
 void TestRecordCommand::windowAndRecordCommandWriteTheSameFiles()
@@ -152,6 +156,194 @@ void TestRecordCommand::windowAndRecordCommandWriteTheSameFiles()
                  .match(QString::fromLatin1(printed.at(1)))
                  .hasMatch(),
              printed.at(1).constData());
+}
+
+namespace {
+
+// `kestrim --record` as its own process, silent, in `folder`; its output collected as it comes.
+struct Desk {
+    QProcess process;
+    QByteArray out, err;
+
+    void start(const QString &folder, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRIM_SPEECH"), QStringLiteral("off"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KESTRIM_APP_PATH),
+                      QStringList{"--record", "--data", folder} + arguments);
+    }
+    void collect()
+    {
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+    }
+    bool waitForMessage(const QString &text, int timeoutMs = kWait)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                collect();
+                return QString::fromUtf8(err).contains(text);
+            },
+            timeoutMs);
+    }
+};
+
+} // namespace
+
+void TestRecordCommand::waitsForAThermometerNotThereYet_data()
+{
+    QTest::addColumn<QString>("entry"); // Ports/com4 before the thermometer comes: link or text
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<QString>("stopped");
+    QTest::newRow("adapter not plugged in, English")
+        << "link"
+        << "en"
+        << "Waiting for the thermometer: Kestrim tries every 2 s"
+        << "kestrim: the thermometer on COM4 answered; recording"
+        << "kestrim: stopped; 1 readings today";
+    QTest::newRow("simulator not started, English")
+        << "pipe"
+        << "en"
+        << "Waiting for the thermometer: Kestrim tries every 2 s"
+        << "kestrim: the thermometer on COM4 answered; recording"
+        << "kestrim: stopped; 1 readings today";
+    QTest::newRow("adapter not plugged in, Chinese") << "link"
+                                                     << "zh"
+                                                     << "正在等待温度计：每 2 秒重试一次"
+                                                     << "kestrim: COM4 上的温度计已应答，开始记录"
+                                                     << "kestrim: 已停止；今天共 1 条读数";
+    QTest::newRow("simulator not started, Chinese") << "pipe"
+                                                    << "zh"
+                                                    << "正在等待温度计：每 2 秒重试一次"
+                                                    << "kestrim: COM4 上的温度计已应答，开始记录"
+                                                    << "kestrim: 已停止；今天共 1 条读数";
+}
+
+// Started before its thermometer (a service before the adapter is plugged in, a kiosk before
+// the simulator), --record says once that it waits, tries every 2 s, and records when it comes.
+// Its messages are its own, in its language: no line of the log, no socket's words.
+void TestRecordCommand::waitsForAThermometerNotThereYet()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, language);
+    QFETCH(QString, waiting);
+    QFETCH(QString, answered);
+    QFETCH(QString, stopped);
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkpath("Ports"));
+    const QString com4 = folder.filePath("Ports/com4");
+    const QString pipe =
+        QStringLiteral("kestrim-wait-%1-%2").arg(QCoreApplication::applicationPid()).arg(language);
+    if (entry == "link") {
+        QVERIFY(QFile::link(folder.filePath("no-adapter-yet"), com4));
+    } else {
+        QFile text(com4);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(("pipe:" + pipe + "\n").toUtf8());
+    }
+
+    Desk desk;
+    desk.start(folder.path(), {"--port", "COM4", "--language", language});
+    QVERIFY(desk.process.waitForStarted());
+    QVERIFY2(desk.waitForMessage(waiting), desk.err.constData());
+    // Several attempts go by, quietly, and it is still there.
+    QTest::qWait(4500);
+    desk.collect();
+    QCOMPARE(desk.process.state(), QProcess::Running);
+    QCOMPARE(QString::fromUtf8(desk.err).count(waiting), 1);
+
+    SimProcess sim;
+    QStringList arguments{"--mode", "body", "--link", com4};
+    if (entry == "pipe")
+        arguments = QStringList{"--pipe", pipe} + arguments;
+    QVERIFY(!sim.start(arguments).isEmpty());
+    QVERIFY2(desk.waitForMessage(answered), desk.err.constData());
+    QVERIFY(WaitForEnvironment(sim));
+    QVERIFY(sim.send("36.6"));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     desk.collect();
+                     return desk.out.contains('\n');
+                 },
+                 kWait),
+             desk.out.constData());
+    // A loss, then the thermometer back: the message names no button the command has.
+    QVERIFY(sim.stop());
+    const QString lost = language == "zh" ? "连接已断开" : "was disconnected";
+    QVERIFY2(desk.waitForMessage(lost), desk.err.constData());
+    const QString afterLoss = QString::fromUtf8(desk.err).section(lost, 1);
+    QVERIFY2(afterLoss.contains(language == "zh" ? "按 Ctrl+C 结束" : "Ctrl+C ends it"),
+             qPrintable(afterLoss));
+    desk.process.terminate();
+    QVERIFY(desk.process.waitForFinished(kWait));
+    desk.collect();
+    QCOMPARE(desk.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(desk.process.exitCode(), 0);
+
+    const QStringList lines = QString::fromUtf8(desk.err).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(answered), desk.err.constData());
+    QCOMPARE(lines.last(), stopped);
+    const QString err = QString::fromUtf8(desk.err);
+    for (const char *foreign : {"kestrim.", "QLocalSocket", "Disconnect", "断开设备"})
+        QVERIFY2(!err.contains(foreign), qPrintable(err));
+    // Every message line is the command's own: "kestrim: " first, or the second line of one.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines[i].startsWith("kestrim: ") ||
+                     (i > 0 && lines[i - 1].startsWith("kestrim: ")),
+                 qPrintable(lines[i]));
+}
+
+void TestRecordCommand::refusesWhatWaitingCannotMend_data()
+{
+    QTest::addColumn<QString>("entry"); // what Ports/com4 names; "@" stands for the data folder
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("said"); // the first line on standard error
+    QTest::newRow("a regular file, English")
+        << "@/not-a-port"
+        << "en"
+        << "kestrim: COM4 (Ports/com4 → @/not-a-port (not a serial port)) cannot be opened: not "
+           "a serial port";
+    QTest::newRow("/dev/null, English")
+        << "/dev/null"
+        << "en"
+        << "kestrim: COM4 (Ports/com4 → /dev/null (not a serial port)) cannot be opened: not a "
+           "serial port";
+    QTest::newRow("/dev/null, Chinese")
+        << "/dev/null"
+        << "zh"
+        << "kestrim: 无法打开 COM4 (Ports/com4 → /dev/null (not a serial port))：not a serial port";
+}
+
+// What cannot change by waiting (an entry naming something that is no serial port) still ends
+// the command at once with status 1, and says why.
+void TestRecordCommand::refusesWhatWaitingCannotMend()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, language);
+    QFETCH(QString, said);
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkpath("Ports"));
+    QFile plain(folder.filePath("not-a-port"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QFile text(folder.filePath("Ports/com4"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(QString(entry).replace(u'@', folder.path()).toUtf8() + "\n");
+    text.close();
+    Desk desk;
+    desk.start(folder.path(), {"--port", "COM4", "--language", language});
+    QVERIFY(desk.process.waitForFinished(kWait));
+    desk.collect();
+    QCOMPARE(desk.process.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(desk.err).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty(), desk.err.constData());
+    QCOMPARE(lines.first(), said.replace(u'@', folder.path()));
 }
 
 QTEST_MAIN(TestRecordCommand)

@@ -6,9 +6,11 @@
 #include "history/dayreport.h"
 #include "history/historyday.h"
 #include "history/historytexts.h"
+#include "history/reportsummary.h"
 #include "reportexport.h"
 #include "reportpdf.h"
 #include "reportreaders.h"
+#include "reporttexts.h"
 #include "testfiles.h"
 #include "workingfolder.h"
 
@@ -18,6 +20,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -117,6 +122,14 @@ private slots:
     void workbookSummaryAndPrinting();
     void rangeReportReadsBack();
     void workbookAsASpreadsheetPrintsIt();
+    void summaryIsWholeAboveTheChart_data();
+    void summaryIsWholeAboveTheChart();
+    void signOffNeverStandsAlone_data();
+    void signOffNeverStandsAlone();
+    void rangeReportMarksWhatStandsOut_data();
+    void rangeReportMarksWhatStandsOut();
+    void workbookSummaryPrintsWhole_data();
+    void workbookSummaryPrintsWhole();
 
 private:
     std::unique_ptr<WorkingFolder> m_dir;
@@ -536,7 +549,7 @@ void TestReports::longDeskNameWraps()
 void TestReports::reportForms_data()
 {
     QTest::addColumn<ReportForm>("form");
-    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("pages");     // at least
     QTest::addColumn<int>("tableRows"); // rows of readings listed
     QTest::newRow("every reading") << ReportForm::Full << 3 << 90;
     QTest::newRow("abnormal only") << ReportForm::AbnormalOnly << 1 << 4;
@@ -636,12 +649,15 @@ void TestReports::rangeReportReadsBack()
     const QStringList lines = PdfLines("week.pdf");
     for (const char *line :
          {"Range report 2026-12-07 to 2026-12-13", "Port: COM1, COM3 Desk: Entrance A",
-          "Days: 3 Readings: 214 Abnormal: 6", "Date Port Readings Abnormal Highest Alarm limit",
-          "2026-12-08 COM3 123 2 38.6 °C not recorded", "2026-12-09 COM1 1 0 36.5 °C not recorded",
-          "2026-12-10 COM3 90 4 38.4 °C 37.5 °C, 38.0 °C", "Readings and abnormal readings per day",
-          "Abnormal readings", "Port Quantity Test Time Test Value Environment Temp. Alarm limit",
+          "Days: 3 Readings: 214 Abnormal: 6 Unreadable: 1",
+          "Date Port Readings Abnormal Unreadable Highest Alarm limit",
+          "2026-12-08 COM3 123 2 1 38.6 °C not recorded",
+          "2026-12-09 COM1 1 0 0 36.5 °C not recorded",
+          "2026-12-10 COM3 90 4 0 38.4 °C 37.5 °C, 38.0 °C",
+          "Readings and abnormal readings per day", "Abnormal readings",
+          "Port Quantity Test Time Test Value Environment Temp. Alarm limit",
           "COM3 12 08:26:40 37.9 °C 23.5 °C 37.5 °C", "COM3 65 10:50:53 101.1 °F 74.5 °F 38.0 °C",
-          "COM3 52 11:24:12 38.3 °C 23.5 °C", "Checked by: Signature: Date:"})
+          "COM3 52 11:24:12 38.3 °C 23.5 °C not recorded", "Checked by: Signature: Date:"})
         QVERIFY2(lines.contains(QString::fromUtf8(line)),
                  qPrintable(QString::fromUtf8(line) + "\nnot in\n" + lines.join(u'\n')));
     QVERIFY(lines.indexOf("2026-12-10 COM3 90 4 38.4 °C 37.5 °C, 38.0 °C") <
@@ -697,6 +713,323 @@ void TestReports::workbookAsASpreadsheetPrintsIt()
                            "Lowest Mean Median Unit"));
     QVERIFY(lines.contains("12 08:26:40 37.9 °C 23.5 °C TRUE"));
     QVERIFY(RunReader("pdftoppm", {"-r", "50", "-png", "printed/day.pdf", "printed/page"}));
+}
+
+namespace {
+
+struct PdfWord {
+    QRectF box; // in points from the page's top left corner
+    QString text;
+};
+
+// The words of one page as poppler places them (pdftotext -bbox).
+QList<PdfWord> PdfWords(const QString &pdf, int page)
+{
+    const std::optional<QByteArray> html =
+        RunReader(QStringLiteral("pdftotext"),
+                  {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    QList<PdfWord> words;
+    if (!html)
+        return words;
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" )re"
+                       R"re(yMax="([-\d.]+)">([^<]*)</word>)re"));
+    for (auto match = word.globalMatch(QString::fromUtf8(*html)); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QPointF topLeft(found.captured(1).toDouble(), found.captured(2).toDouble());
+        const QPointF bottomRight(found.captured(3).toDouble(), found.captured(4).toDouble());
+        QString text = found.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        words.append({QRectF(topLeft, bottomRight), text});
+    }
+    return words;
+}
+
+QString WithoutBlanks(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+} // namespace
+
+void TestReports::summaryIsWholeAboveTheChart_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("day");
+    QTest::newRow("English, a screening day") << Language::English << kDayFile;
+    QTest::newRow("Chinese, a screening day") << Language::Chinese << kDayFile;
+    QTest::newRow("English, limits and modes changed") << Language::English << kRecordedDay;
+    QTest::newRow("Chinese, limits and modes changed") << Language::Chinese << kRecordedDay;
+}
+
+// The summary is drawn in a box its text is clipped to: every one of its words lies whole
+// inside it, in the face it is set in (a Chinese summary's lines are taller than Latin ones),
+// and none reaches the chart below.
+void TestReports::summaryIsWholeAboveTheChart()
+{
+    if (!HavePoppler())
+        QSKIP("pdftotext is missing (Debian: poppler-utils)");
+    QFETCH(Language, language);
+    QFETCH(QString, day);
+    WriteRecordedDay();
+    const std::optional<DayReport> report =
+        ReadDayReport(*HistoryDayOfFile(day), Context(language));
+    QVERIFY(report);
+    ReportLayout layout;
+    WriteFile("day.pdf", DayReportPdf(*report, &layout));
+    QVERIFY(layout.summaryBox.isValid() && layout.chartBox.isValid());
+
+    constexpr double kTolerance = 0.5; // points
+    QString drawn;
+    for (const PdfWord &word : PdfWords("day.pdf", 1)) {
+        if (word.box.top() < layout.summaryBox.top() - kTolerance ||
+            word.box.top() >= layout.chartBox.top() - kTolerance)
+            continue;
+        drawn += word.text;
+        const QString where = QStringLiteral("%1 at %2–%3 pt; summary %4–%5 pt, chart from %6 pt")
+                                  .arg(word.text)
+                                  .arg(word.box.top())
+                                  .arg(word.box.bottom())
+                                  .arg(layout.summaryBox.top())
+                                  .arg(layout.summaryBox.bottom())
+                                  .arg(layout.chartBox.top());
+        QVERIFY2(word.box.bottom() <= layout.summaryBox.bottom() + kTolerance, qPrintable(where));
+        QVERIFY2(!word.box.intersects(layout.chartBox), qPrintable(where));
+    }
+    QCOMPARE(drawn, WithoutBlanks(report->summaryLines().join(QString())));
+}
+
+void TestReports::signOffNeverStandsAlone_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<int>("readings");
+    // A last page nearly full of rows leaves no room for the sign-off below them.
+    for (const Language language : kLanguages) {
+        const QString name = language == Language::English ? "English" : "Chinese";
+        for (const int readings : {70, 100, 121, 124, 127, 175, 177, 179, 181})
+            QTest::addRow("%s, %d readings", qPrintable(name), readings) << language << readings;
+    }
+}
+
+// The sign-off is on the page of the day's last rows: a page of its own would be signed
+// apart from the readings it vouches for. Every reading is listed once, in order.
+void TestReports::signOffNeverStandsAlone()
+{
+    if (!HavePoppler())
+        QSKIP("pdftotext is missing (Debian: poppler-utils)");
+    QFETCH(Language, language);
+    QFETCH(int, readings);
+    QByteArray lines;
+    for (int n = 1; n <= readings; ++n)
+        lines += QStringLiteral("%1,%2,36.%3C,24.5C\r\n")
+                     .arg(n)
+                     .arg(QTime(8, 0).addSecs(n * 20).toString(QStringLiteral("HH:mm:ss")))
+                     .arg(n % 10)
+                     .toLatin1();
+    const QString file = QStringLiteral("TempData/2026/12/20261211-02.txt");
+    WriteFile(file, lines);
+    const std::optional<DayReport> report =
+        ReadDayReport(*HistoryDayOfFile(file), Context(language));
+    QVERIFY(report);
+    ReportLayout layout;
+    WriteFile("day.pdf", DayReportPdf(*report, &layout));
+    QVERIFY(layout.pages > 0);
+
+    static const QRegularExpression row(QStringLiteral("^(\\d+) \\d\\d:\\d\\d:\\d\\d "));
+    const QString signOff = language == Language::English ? "Checked by:" : "审核人：";
+    QList<int> listed;
+    for (int page = 1; page <= layout.pages; ++page) {
+        const std::optional<QByteArray> text =
+            RunReader("pdftotext", {"-layout", "-f", QString::number(page), "-l",
+                                    QString::number(page), "day.pdf", "-"});
+        QVERIFY(text);
+        int rowsOnPage = 0;
+        bool signed_ = false;
+        for (const QString &line : QString::fromUtf8(*text).split(u'\n')) {
+            const QString simple = line.simplified();
+            if (const QRegularExpressionMatch match = row.match(simple); match.hasMatch()) {
+                listed.append(match.captured(1).toInt());
+                ++rowsOnPage;
+            }
+            signed_ = signed_ || simple.startsWith(signOff);
+        }
+        QCOMPARE(signed_, page == layout.pages);
+        if (page == layout.pages)
+            QVERIFY2(rowsOnPage > 0,
+                     qPrintable(
+                         QStringLiteral("page %1 of %2 holds no row").arg(page).arg(layout.pages)));
+    }
+    QList<int> expected(readings);
+    std::iota(expected.begin(), expected.end(), 1);
+    QCOMPARE(listed, expected);
+}
+
+void TestReports::rangeReportMarksWhatStandsOut_data()
+{
+    QTest::addColumn<QList<int>>("readings"); // of each day from 1 December on
+    QTest::addColumn<QList<int>>("abnormal");
+    QTest::addColumn<QList<bool>>("shaded"); // the day's row in the table of days
+    QTest::addColumn<int>("pages");          // at least
+    QTest::newRow("every day has some, one above the rate")
+        << QList<int>{100, 100, 100} << QList<int>{2, 2, 8} << QList<bool>{false, false, true} << 1;
+    QTest::newRow("every day at the same rate")
+        << QList<int>{50, 50} << QList<int>{5, 5} << QList<bool>{false, false} << 1;
+    QTest::newRow("a day without, one above, one below")
+        << QList<int>{100, 80, 120} << QList<int>{0, 4, 1} << QList<bool>{false, true, false} << 1;
+    QTest::newRow("a few among hundreds")
+        << QList<int>{400, 380} << QList<int>{4, 11} << QList<bool>{false, true} << 1;
+    QTest::newRow("many on one day, two pages")
+        << QList<int>{100, 100} << QList<int>{70, 2} << QList<bool>{true, false} << 2;
+}
+
+// The range report's table shades the days whose share of abnormal readings is above the
+// range's own, and its chart counts the abnormal readings on a scale of their own, so a few
+// among hundreds make a bar that can be seen. Read from the page as poppler draws it.
+void TestReports::rangeReportMarksWhatStandsOut()
+{
+    if (!HavePoppler())
+        QSKIP("pdftotext or pdftoppm is missing (Debian: poppler-utils)");
+    QFETCH(QList<int>, readings);
+    QFETCH(QList<int>, abnormal);
+    QFETCH(QList<bool>, shaded);
+    QFETCH(int, pages);
+    for (qsizetype day = 0; day < readings.size(); ++day) {
+        const QDate date = QDate(2026, 12, 1).addDays(day);
+        QByteArray records, warnings;
+        for (int n = 1; n <= readings[day]; ++n) {
+            const QByteArray line =
+                QStringLiteral("%1,%2,%3C,24.5C\r\n")
+                    .arg(n)
+                    .arg(QTime(8, 0).addSecs(n * 30).toString(QStringLiteral("HH:mm:ss")))
+                    .arg(n <= abnormal[day] ? "38.5" : "36.5")
+                    .toLatin1();
+            records += line;
+            if (n <= abnormal[day])
+                warnings += line;
+        }
+        const QString stem = date.toString(QStringLiteral("'TempData/'yyyy'/'MM'/'yyyyMMdd"));
+        WriteFile(stem + "-03.txt", records);
+        WriteFile(stem + "-warning.txt", warnings);
+    }
+    const QDate last = QDate(2026, 12, 1).addDays(readings.size() - 1);
+    QCOMPARE(ExportRangeAs(FindHistoryDays(), QDate(2026, 12, 1), last, {},
+                           Context(Language::English), "range.pdf")
+                 .outcome,
+             Outcome::Written);
+    QVERIFY(RunReader("pdftoppm", {"-r", "144", "-f", "1", "-l", "1", "-png", "range.pdf", "p"}));
+    const QImage page(QStringLiteral("p-1.png"));
+    QVERIFY(!page.isNull());
+    constexpr double kPixelsPerPoint = 2.0;
+    const QList<PdfWord> words = PdfWords("range.pdf", 1);
+    for (qsizetype day = 0; day < readings.size(); ++day) {
+        const QString date = QDate(2026, 12, 1).addDays(day).toString(Qt::ISODate);
+        // The table's date cell: at the margin (the title has the dates too), the topmost (the
+        // list of abnormal readings below has them as its headings).
+        const auto found = std::find_if(words.begin(), words.end(), [&](const PdfWord &word) {
+            return word.text == date && word.box.left() < 60.0;
+        });
+        QVERIFY2(found != words.end(), qPrintable(date));
+        // Beside the date, inside its cell: the row's ground.
+        const QColor ground = page.pixelColor(int((found->box.right() + 4.0) * kPixelsPerPoint),
+                                              int(found->box.center().y() * kPixelsPerPoint));
+        QVERIFY2((ground.value() < 240) == shaded[day],
+                 qPrintable(date + QStringLiteral(" ground %1").arg(ground.name())));
+    }
+    // The tallest abnormal bar stands at least a third of the chart's height (61 mm).
+    int tallest = 0;
+    for (int x = 0; x < page.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            const QColor pixel = page.pixelColor(x, y);
+            const bool red = pixel.red() > 200 && pixel.green() < 90 && pixel.blue() < 90;
+            run = red ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+    }
+    QVERIFY2(tallest / kPixelsPerPoint > 61.0 / 25.4 * 72.0 / 3.0,
+             qPrintable(QStringLiteral("tallest red bar: %1 pt").arg(tallest / kPixelsPerPoint)));
+    // Every later page is headed by the range and the desk, with its caption.
+    const QStringList lines = PdfLines("range.pdf");
+    const qsizetype drawn =
+        lines.filter(QRegularExpression(QStringLiteral("Page \\d+ of \\d+$"))).size();
+    QVERIFY2(drawn >= pages, qPrintable(QString::number(drawn)));
+    const QString head = QStringLiteral("Range report 2026-12-01 to %1 Desk: Entrance A")
+                             .arg(last.toString(Qt::ISODate));
+    QCOMPARE(lines.count(head), drawn - 1);
+}
+
+void TestReports::workbookSummaryPrintsWhole_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::newRow("English") << Language::English;
+    QTest::newRow("Chinese") << Language::Chinese;
+}
+
+// The range workbook's Summary sheet as LibreOffice prints it: a day's long Mode text stays in
+// its own column, whole, and no row's text is printed over another's.
+void TestReports::workbookSummaryPrintsWhole()
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty() || !HavePoppler())
+        QSKIP("LibreOffice (soffice) or poppler is missing (Debian: libreoffice-calc-nogui, "
+              "poppler-utils)");
+    QFETCH(Language, language);
+    WriteRecordedDay();
+    WriteFile("TempData/2026/12/20261209-01.txt", "1,09:00:00,36.5C,21.0C\r\n");
+    const QString header = HistoryTexts::kRangeCsvHeader.in(language);
+    QCOMPARE(ExportRangeAs(FindHistoryDays(), QDate(2026, 12, 7), QDate(2026, 12, 13), header,
+                           Context(language), "week.xlsx")
+                 .outcome,
+             Outcome::Written);
+    QString modes;
+    for (const QString &day :
+         {kDayFile, QStringLiteral("TempData/2026/12/20261209-01.txt"), kRecordedDay})
+        modes += ModesText(ReadDayReport(*HistoryDayOfFile(day), Context(language))->summary(),
+                           language);
+    QVERIFY(modes.size() > 40); // the recorded day's four spans make a long text
+
+    QProcess convert;
+    convert.start(office,
+                  {"-env:UserInstallation=file://" + QDir::current().absoluteFilePath("lo"),
+                   "--headless", "--convert-to", "pdf", "--outdir", "printed", "week.xlsx"});
+    QVERIFY(convert.waitForFinished(180000));
+    QCOMPARE(convert.exitCode(), 0);
+    const QList<PdfWord> words = PdfWords("printed/week.pdf", 1);
+    QVERIFY2(!words.isEmpty(), convert.readAllStandardError().constData());
+
+    // No two words are printed over each other.
+    for (qsizetype a = 0; a < words.size(); ++a)
+        for (qsizetype b = a + 1; b < words.size(); ++b)
+            QVERIFY2(!words[a].box.adjusted(0.3, 0.3, -0.3, -0.3).intersects(words[b].box),
+                     qPrintable(words[a].text + " over " + words[b].text));
+    // The Mode column: from its caption to the next column's.
+    const auto caption = [&](const Bilingual &text) -> QRectF {
+        const QString first = text.in(language).section(u' ', 0, 0);
+        for (const PdfWord &word : words)
+            if (word.text == first)
+                return word.box;
+        return {};
+    };
+    const QRectF mode = caption(ReportTexts::kModes);
+    const QRectF limit = caption(ReportTexts::kLimits);
+    QVERIFY(mode.isValid() && limit.isValid() && mode.left() < limit.left());
+    QList<PdfWord> column;
+    for (const PdfWord &word : words)
+        if (word.box.top() > mode.bottom() && word.box.left() >= mode.left() - 1.0 &&
+            word.box.left() < limit.left())
+            column.append(word);
+    std::sort(column.begin(), column.end(), [](const PdfWord &a, const PdfWord &b) {
+        return std::pair(a.box.top(), a.box.left()) < std::pair(b.box.top(), b.box.left());
+    });
+    QString printed;
+    for (const PdfWord &word : column) {
+        printed += word.text;
+        QVERIFY2(word.box.right() <= limit.left(), qPrintable(word.text + " is cut"));
+    }
+    QCOMPARE(printed, WithoutBlanks(modes));
 }
 
 QTEST_MAIN(TestReports)

@@ -14,12 +14,14 @@ const TEXTS = {
     abnormalDay: "Abnormal readings on {day}",
     desk: "Desk", port: "Port", readings: "Readings", abnormalCount: "Abnormal",
     last: "Last reading", status: "Status", time: "Time", value: "Value", celsius: "°C",
-    quiet: "quiet", active: "sending",
+    quiet: "quiet", active: "sending", unknown: "unknown",
     summary: "{desks} desks and ports · {readings} readings · {abnormal} abnormal",
     noDesks: "No desk has sent a reading on this day.",
     noAbnormal: "No abnormal reading on this day.",
     more: "The newest {shown} of {total} abnormal readings are shown.",
     boardDown: "The board cannot be reached. Retrying…",
+    boardDownSince: "The board cannot be reached; its last answer came at {time}, {age} ago. Shown is what it sent then. Retrying…",
+    dayFormat: "YYYY-MM-DD",
     serverDown: "The records server cannot be reached ({error}). Shown is what was read {age} ago, at {time}.",
     serverDownNothing: "The records server cannot be reached ({error}). Nothing has been read yet.",
     reading: "Reading the records of this day…",
@@ -38,12 +40,14 @@ const TEXTS = {
     abnormalDay: "{day} 的异常读数",
     desk: "测温台", port: "端口", readings: "测量次数", abnormalCount: "异常",
     last: "最后一次测量", status: "状态", time: "时间", value: "读数", celsius: "°C",
-    quiet: "静默", active: "正在发送",
+    quiet: "静默", active: "正在发送", unknown: "未知",
     summary: "{desks} 个测温台端口 · {readings} 次测量 · {abnormal} 次异常",
     noDesks: "这一天没有测温台发来读数。",
     noAbnormal: "这一天没有异常读数。",
     more: "只显示最新的 {shown} 条异常读数（共 {total} 条）。",
     boardDown: "无法连接看板程序，正在重试…",
+    boardDownSince: "无法连接看板程序；最后一次应答在 {time}（{age}前），显示的是当时的数据，正在重试…",
+    dayFormat: "年-月-日",
     serverDown: "无法连接记录服务器（{error}）。显示的是 {age}前（{time}）读取的数据。",
     serverDownNothing: "无法连接记录服务器（{error}），还没有读到任何数据。",
     reading: "正在读取这一天的记录…",
@@ -61,6 +65,9 @@ const TODAY_EVERY_MS = 1000;
 const DAY_EVERY_MS = 10000;
 const seenAbnormal = new Set();
 let firstDraw = true;
+let today = "";
+// When the board last answered, by this browser's clock: how old the page is when it does not.
+let lastAnswer = null;
 
 function say(text, values) {
   return text.replace(/\{(\w+)\}/g, (all, name) => (name in values ? String(values[name]) : all));
@@ -112,26 +119,57 @@ function setUp() {
   other.href = link({ lang: language === "zh" ? "en" : "zh" });
   other.lang = language === "zh" ? "en" : "zh-CN";
   for (const th of document.querySelectorAll("th[data-text]")) th.textContent = T[th.dataset.text];
+  // The day is written as the headings write it, yyyy-mm-dd, whatever the browser's locale (a
+  // date field would show it in the locale's form beside an ISO heading).
   const picker = document.getElementById("day");
   picker.value = wantedDay;
+  picker.placeholder = T.dayFormat;
   picker.addEventListener("change", () => {
-    if (/^\d{4}-\d{2}-\d{2}$/.test(picker.value)) location.href = link({ day: picker.value });
+    const day = picker.value.trim();
+    if (/^\d{4}-\d{2}-\d{2}$/.test(day) && !isNaN(Date.parse(day + "T00:00:00Z"))) {
+      location.href = link({ day: day });
+    } else {
+      picker.setCustomValidity(T.dayFormat);
+      picker.reportValidity();
+    }
   });
+  picker.addEventListener("input", () => picker.setCustomValidity(""));
+}
+
+// What a desk's status can be said to be: on a day that is over there is none; while the
+// records cannot be read (or the board not reached) nobody knows whether a desk still sends.
+function statusOf(desk, known) {
+  if (!known) return { text: T.unknown, className: "status-unknown" };
+  return desk.quiet ? { text: T.quiet, className: "status-quiet" } : { text: T.active, className: "status-active" };
+}
+
+function markStatusUnknown() {
+  for (const td of document.querySelectorAll("#desks td.status-quiet, #desks td.status-active")) {
+    td.textContent = T.unknown;
+    td.className = "status-unknown";
+  }
+  for (const tr of document.querySelectorAll("#desks tr.quiet")) tr.className = "";
 }
 
 function drawDesks(answer, isToday) {
   const body = document.querySelector("#desks tbody");
   const rows = [];
+  const known = answer.reachable && !answer.stale;
+  // A day that is over has no status: its column is left out, not shown empty (on a phone an
+  // empty cell's label would push the next card aside).
+  document.querySelector('#desks th[data-text="status"]').hidden = !isToday;
   for (const desk of answer.desks) {
     const row = element("tr");
-    if (desk.quiet) row.className = "quiet";
+    if (desk.quiet && isToday && known) row.className = "quiet";
     cell(row, "desk", desk.desk, "desk");
     cell(row, "port", "COM" + desk.port);
     cell(row, "readings", String(desk.readings), "number");
     cell(row, "abnormalCount", String(desk.abnormal), desk.abnormal > 0 ? "number has-abnormal" : "number");
     cell(row, "last", desk.last);
-    if (isToday) cell(row, "status", desk.quiet ? T.quiet : T.active, desk.quiet ? "status-quiet" : "status-active");
-    else cell(row, "status", "");
+    if (isToday) {
+      const status = statusOf(desk, known);
+      cell(row, "status", status.text, status.className);
+    }
     rows.push(row);
   }
   body.replaceChildren(...rows);
@@ -177,16 +215,17 @@ function showBanner(text) {
 
 function draw(answer) {
   const isToday = answer.day === answer.today;
+  today = answer.today;
   document.getElementById("desks-title").textContent = say(isToday ? T.desksToday : T.desksDay, { day: answer.day });
   document.getElementById("abnormal-title").textContent = say(isToday ? T.abnormalToday : T.abnormalDay, { day: answer.day });
   const picker = document.getElementById("day");
-  picker.max = answer.today;
-  if (!wantedDay) picker.value = answer.day;
+  if (!wantedDay && document.activeElement !== picker) picker.value = answer.day;
   if (answer.known) {
     drawDesks(answer, isToday);
     drawAbnormal(answer);
     firstDraw = false;
   }
+  if (!answer.reachable || answer.stale) markStatusUnknown();
   if (!answer.known && answer.reachable) {
     showBanner(T.reading);
   } else if (!answer.known) {
@@ -207,9 +246,18 @@ async function poll() {
   const timer = setTimeout(() => controller.abort(), 4000);
   try {
     const response = await fetch(url, { cache: "no-store", signal: controller.signal });
-    draw(await response.json());
+    const answer = await response.json();
+    lastAnswer = new Date();
+    draw(answer);
   } catch (error) {
-    showBanner(T.boardDown);
+    markStatusUnknown();
+    if (lastAnswer) {
+      const time = [lastAnswer.getHours(), lastAnswer.getMinutes(), lastAnswer.getSeconds()]
+        .map((n) => String(n).padStart(2, "0")).join(":");
+      showBanner(say(T.boardDownSince, { time: time, age: age((Date.now() - lastAnswer) / 1000) }));
+    } else {
+      showBanner(T.boardDown);
+    }
   } finally {
     clearTimeout(timer);
   }
@@ -217,8 +265,7 @@ async function poll() {
 }
 
 function todayGuess() {
-  const picker = document.getElementById("day");
-  return picker.max || "";
+  return today;
 }
 
 setUp();

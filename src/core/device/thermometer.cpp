@@ -188,6 +188,13 @@ void Thermometer::portLost()
     m_reconnector->start();
 }
 
+void Thermometer::awaitPort(int portNumber)
+{
+    m_portNumber = portNumber;
+    m_byOperator = false;
+    portLost();
+}
+
 int Thermometer::reconnectAttempts() const
 {
     return m_reconnector->attempts();

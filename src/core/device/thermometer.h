@@ -151,6 +151,9 @@ public:
     void portClosed();
     // The open port failed: the thermometer is waited for on the same port.
     void portLost();
+    // The port `portNumber` could not be opened yet (an adapter not plugged in, a simulator not
+    // started): it is tried as after a loss, quietly, until it opens.
+    void awaitPort(int portNumber);
 
     // Bytes as they arrive from the port.
     void receive(QByteArrayView bytes);

@@ -340,6 +340,11 @@ void CKestrimDlg::PlaceStatusBar()
     if (!m_statusBar)
         return;
     const int height = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, this->height() - height, width(), height);
+    const int line = m_centralLine ? m_centralLine->sizeHint().height() : 0;
+    m_statusBar->setGeometry(0, this->height() - line - height, width(), height);
     m_statusBar->raise();
+    if (m_centralLine) {
+        m_centralLine->setGeometry(0, this->height() - line, width(), line);
+        m_centralLine->raise();
+    }
 }

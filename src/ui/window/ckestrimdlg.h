@@ -316,5 +316,6 @@ private:
     // The central store, when Kestrim.ini names a server; otherwise none of it exists.
     std::optional<CentralSettings> m_central;
     std::unique_ptr<CentralSender> m_centralSender;
+    QLabel *m_centralLine = nullptr; // under the status bar, only with a server
     CentralStatus m_centralStatus;
 };

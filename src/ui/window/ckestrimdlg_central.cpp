@@ -1,6 +1,6 @@
 // The optional central store: when Kestrim.ini names a server, every reading stored, and every
-// deletion, is also sent there by the central sender on its own thread; the status bar's last
-// pane tells how that stands. Without a server nothing of it exists: no thread, no timer, no
+// deletion, is also sent there by the central sender on its own thread; a line under the
+// status bar tells how that stands. Without a server nothing of it exists: no thread, no timer, no
 // pane text.
 #include "ckestrimdlg.h"
 
@@ -9,13 +9,13 @@
 #include "logging.h"
 #include "panestatusbar.h"
 #include "pgcentralstore.h"
+#include "thermometermodel.h"
 
 #include <QLabel>
 
 namespace {
 
 constexpr int kCentralPane = 6;
-constexpr int kCentralPaneMargin = 12; // the pane's frame and a little air
 
 } // namespace
 
@@ -41,21 +41,19 @@ void CKestrimDlg::StartCentral()
         m_central.reset();
         return;
     }
-    // The last pane has what the other panes leave; with a server it must hold the longest
-    // state, so the window grows by what that needs beyond the pane's own width.
-    int needed = 0;
-    for (Language language : kLanguages)
-        for (CentralStatus::Link link :
-             {CentralStatus::Link::Unreachable, CentralStatus::Link::PasswordRefused}) {
-            CentralStatus longest;
-            longest.link = link;
-            longest.waiting = 99999;
-            needed =
-                qMax(needed,
-                     pane->fontMetrics().horizontalAdvance(CentralStatusText(longest, language)));
-        }
-    m_windowWidth += qMax(0, needed + kCentralPaneMargin - kPaneWidths[kCentralPane]);
-    resize(m_windowWidth, height());
+    // With a server, its state has a line of its own under the status bar, as wide as the
+    // window: the window grows by that line's height and keeps its width.
+    m_centralLine = new QLabel(this);
+    m_centralLine->setObjectName(QStringLiteral("centralLine"));
+    m_centralLine->setTextFormat(Qt::PlainText);
+    m_centralLine->setFrameShape(QFrame::Panel);
+    m_centralLine->setFrameShadow(QFrame::Sunken);
+    m_centralLine->setAutoFillBackground(true);
+    m_centralLine->setText(CentralStatusLine(CentralStatus(), m_language));
+    m_centralLine->show();
+    m_windowHeight += m_centralLine->sizeHint().height();
+    resize(m_windowWidth, heightFor(ModelOf(m_thermometer->model())));
+    PlaceStatusBar();
     std::unique_ptr<CentralStore> store = m_seams.centralStore
                                               ? m_seams.centralStore(*m_central)
                                               : std::make_unique<PgCentralStore>(*m_central);
@@ -67,18 +65,21 @@ void CKestrimDlg::StartCentral()
             &CentralSender::dayFileChanged);
 }
 
-// The pane is written only when its text changes, so a status that comes again does not redraw.
+// The line is written only when its text changes, so a status that comes again does not
+// redraw. It says the state and the count in the operator's language; the server's or the
+// client library's words (often English, often long) are in its tooltip.
 void CKestrimDlg::ShowCentralStatus(const CentralStatus &status)
 {
     m_centralStatus = status;
-    if (!m_centralSender)
+    if (!m_centralSender || !m_centralLine)
         return;
-    const QString text = CentralStatusText(status, m_language);
-    if (m_statusBar->paneText(kCentralPane) == text)
-        return;
-    m_statusBar->setPaneText(kCentralPane, text);
+    const QString text = CentralStatusLine(status, m_language);
     // A tooltip guesses rich text too: the server's words are escaped.
-    m_statusBar->pane(kCentralPane)->setToolTip(text.toHtmlEscaped());
+    const QString tip = CentralStatusText(status, m_language).toHtmlEscaped();
+    if (m_centralLine->text() == text && m_centralLine->toolTip() == tip)
+        return;
+    m_centralLine->setText(text);
+    m_centralLine->setToolTip(tip);
 }
 
 qint64 CKestrimDlg::JournalCentralDeletion(const QString &dayFile, const RecordRows &before,

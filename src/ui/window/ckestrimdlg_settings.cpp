@@ -166,5 +166,6 @@ int CKestrimDlg::heightFor(const ThermometerModel &model) const
     for (const int id :
          {IDC_STATIC_DEVICE_VOLUME, IDC_COMBO_VOLUME, IDC_GROUP_BACKLIGHT, IDC_GROUP_OUTPUT_SIGNAL})
         bandTop = std::min(bandTop, control<QWidget>(id)->geometry().top());
-    return bandTop + m_statusBar->sizeHint().height();
+    return bandTop + m_statusBar->sizeHint().height() +
+           (m_centralLine ? m_centralLine->sizeHint().height() : 0);
 }
