@@ -32,6 +32,10 @@ private slots:
     void onlyListedPortsAreProbed();
     void onlySerialDevicesAreOpened_data();
     void onlySerialDevicesAreOpened();
+    void onlyThisUsersTerminalsAreOpened_data();
+    void onlyThisUsersTerminalsAreOpened();
+    void anotherUsersPseudoTerminalIsRefused_data();
+    void anotherUsersPseudoTerminalIsRefused();
     void tooltipIsPlainText();
     void socketsLiveInAPrivateFolder_data();
     void socketsLiveInAPrivateFolder();
@@ -226,6 +230,88 @@ void TestPortMap::onlySerialDevicesAreOpened()
     }
     if (pty >= 0)
         ::close(pty);
+#endif
+}
+
+void TestPortMap::onlyThisUsersTerminalsAreOpened_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<bool>("allowed");
+    // This user is 1000; the group "dialout" is 20; 5 is the group "tty".
+    QTest::newRow("own pseudo-terminal") << true << 1000u << 5u << true;
+    QTest::newRow("another user's pseudo-terminal") << true << 65534u << 5u << false;
+    QTest::newRow("root's pseudo-terminal") << true << 0u << 5u << false;
+    QTest::newRow("pseudo-terminal of group dialout") << true << 65534u << 20u << false;
+    QTest::newRow("adapter of root, group dialout") << false << 0u << 20u << true;
+    QTest::newRow("console of root") << false << 0u << 5u << true;
+    QTest::newRow("adapter given to this user") << false << 1000u << 5u << true;
+    QTest::newRow("another user's adapter, group dialout") << false << 65534u << 20u << true;
+    QTest::newRow("another user's console") << false << 65534u << 5u << false;
+}
+
+// A tty is this user's to read only when it is theirs, or a serial adapter's (root's, or the
+// group "dialout"'s); a pseudo-terminal only when this user owns it.
+void TestPortMap::onlyThisUsersTerminalsAreOpened()
+{
+    QFETCH(bool, pty);
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(bool, allowed);
+    QCOMPARE(PortMap::TtyOwnerAllowed(pty, owner, group, 1000, 20), allowed);
+}
+
+void TestPortMap::anotherUsersPseudoTerminalIsRefused_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("own, 0620") << 0u << 0620 << true;
+    QTest::newRow("own, 0666") << 0u << 0666 << true;
+    QTest::newRow("nobody's, 0620") << 65534u << 0620 << false;
+    QTest::newRow("nobody's, 0666") << 65534u << 0666 << false;
+}
+
+// A pseudo-terminal named in Ports/ that another user holds (a simulator that died, its
+// number taken by someone else's terminal, opened to all) is never read: neither checked as
+// openable nor opened, and the log and the error say whose it is.
+void TestPortMap::anotherUsersPseudoTerminalIsRefused()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Linux pseudo-terminals");
+#else
+    if (::getuid() != 0)
+        QSKIP("giving a pseudo-terminal to another user needs root");
+    QFETCH(uint, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, openable);
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(pty >= 0 && ::grantpt(pty) == 0 && ::unlockpt(pty) == 0);
+    const QByteArray slave = ::ptsname(pty);
+    QVERIFY(::chown(slave.constData(), owner, gid_t(-1)) == 0);
+    QVERIFY(::chmod(slave.constData(), mode_t(mode)) == 0);
+    QVERIFY(
+        QFile::link(QString::fromLocal8Bit(slave), base.filePath(QStringLiteral("Ports/com7"))));
+    const PortMap map{QDir(base.path())};
+    QString reason;
+    QCOMPARE(PortMap::IsOpenable(map.device(7), &reason), openable);
+    QCOMPARE(CMscomm::CanOpen(map.device(7)), openable);
+    CMscomm port;
+    port.setPortMap(map);
+    if (!openable)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("COM7 Ports/com7 → /dev/pts/[0-9]+: a terminal of "
+                                                "another user \\(uid 65534\\).*it was not opened"));
+    QCOMPARE(port.open(7, QStringLiteral("115200,N,8,1")), openable);
+    if (!openable)
+        QCOMPARE(port.errorString(),
+                 QStringLiteral("a terminal of another user (uid 65534), not this user's serial "
+                                "port"));
+    port.close();
+    ::close(pty);
 #endif
 }
 

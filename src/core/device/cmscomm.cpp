@@ -82,8 +82,10 @@ bool CMscomm::open(int portNumber, const QString &settingsText)
     }
 
     if (QString reason; !PortMap::IsOpenable(device, &reason)) {
+        const QString why =
+            reason == PortMap::NotSerialText() ? QString() : QStringLiteral(": ") + reason;
         qCWarning(lcSerial).noquote() << PortMap::PortName(portNumber) + u' ' +
-                                             m_portMap.describe(portNumber) +
+                                             m_portMap.describe(portNumber) + why +
                                              QStringLiteral(": it was not opened");
         fail(QSerialPort::DeviceNotFoundError, reason);
         return false;
@@ -106,6 +108,16 @@ bool CMscomm::open(int portNumber, const QString &settingsText)
         m_port.clearError();
         return false;
     }
+#if !defined(Q_OS_WIN)
+    if (QString reason; !PortMap::OpenedIsAllowed(int(m_port.handle()), &reason)) {
+        m_port.close();
+        qCWarning(lcSerial).noquote() << PortMap::PortName(portNumber) + u' ' +
+                                             m_portMap.describe(portNumber) + QStringLiteral(": ") +
+                                             reason + QStringLiteral("; it was not opened");
+        fail(QSerialPort::PermissionError, reason);
+        return false;
+    }
+#endif
     // A pseudo-terminal has no modem lines; the thermometer does not need RTS to talk.
     if (!m_port.setRequestToSend(true)) {
         qCInfo(lcSerial) << "RTS not available on" << device << ":" << m_port.errorString();
