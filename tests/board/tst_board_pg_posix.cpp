@@ -187,7 +187,7 @@ void TestBoardPg::hungOrStoppedServerNeverHoldsAnAnswer()
                        BoardReader::DefaultClock(), 100);
     BoardServer server(reader);
     QString error;
-    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, {}, &error), qPrintable(error));
     reader.start();
     server.start();
     QTRY_VERIFY(get(server.port(), "/api/today").second[QStringLiteral("known")].toBool());
@@ -245,7 +245,7 @@ void TestBoardPg::endpoints()
                        BoardReader::DefaultClock(), 100);
     BoardServer server(reader);
     QString error;
-    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, {}, &error), qPrintable(error));
     reader.start();
     server.start();
     QTRY_VERIFY(reader.today().known);
