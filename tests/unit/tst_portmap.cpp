@@ -9,10 +9,12 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -36,6 +38,7 @@ private slots:
     void onlyThisUsersTerminalsAreOpened();
     void anotherUsersPseudoTerminalIsRefused_data();
     void anotherUsersPseudoTerminalIsRefused();
+    void lostTerminalIsToldWithoutAStaleReason();
     void tooltipIsPlainText();
     void socketsLiveInAPrivateFolder_data();
     void socketsLiveInAPrivateFolder();
@@ -315,6 +318,49 @@ void TestPortMap::anotherUsersPseudoTerminalIsRefused()
 #endif
 }
 
+namespace {
+QStringList g_messages;
+void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages.append(message);
+}
+} // namespace
+
+// A pseudo-terminal whose other end goes away (a simulator that died): the port is lost with a
+// plain reason, and nothing said names an error of some earlier call (the system's last error
+// is whatever a call before left there).
+void TestPortMap::lostTerminalIsToldWithoutAStaleReason()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Linux pseudo-terminals");
+#else
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(pty >= 0 && ::grantpt(pty) == 0 && ::unlockpt(pty) == 0);
+    QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(pty)),
+                        base.filePath(QStringLiteral("Ports/com7"))));
+    CMscomm port;
+    port.setPortMap(PortMap(QDir(base.path())));
+    QVERIFY(port.open(7, QStringLiteral("115200,N,8,1")));
+    QSignalSpy lost(&port, &CMscomm::connectionLost);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    errno = EEXIST;
+    ::close(pty);
+    const bool wasLost = QTest::qWaitFor([&] { return lost.size() == 1; }, 5000);
+    qInstallMessageHandler(previous);
+    QVERIFY(wasLost);
+    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("the device was unplugged or closed"));
+    for (const QString &message : std::as_const(g_messages))
+        QVERIFY2(!message.contains(QStringLiteral("File exists")) &&
+                     !message.contains(QStringLiteral("Inappropriate ioctl")),
+                 qPrintable(message));
+    QVERIFY2(g_messages.join(u'\n').contains(QStringLiteral("lost \"COM7\"")),
+             qPrintable(g_messages.join(u'\n')));
+#endif
+}
+
 // The port list's tooltips read as the plain text the entry holds, even one that looks like
 // markup.
 void TestPortMap::tooltipIsPlainText()
@@ -360,6 +406,11 @@ void TestPortMap::socketsLiveInAPrivateFolder_data()
                                                << "link"
                                                << "kestrim-sim-1"
                                                << "";
+    // Without this check the folder would be made at the root of the file system.
+    QTest::newRow("TMPDIR names no folder") << "none"
+                                            << "TMPDIR missing"
+                                            << "kestrim-sim-1"
+                                            << "";
     QTest::newRow("a path, not a name") << "private"
                                         << "none"
                                         << "/run/postgresql/.s.PGSQL.5432"
@@ -399,7 +450,8 @@ void TestPortMap::socketsLiveInAPrivateFolder()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", runtimeDir.toUtf8());
-    qputenv("TMPDIR", temp.toUtf8());
+    qputenv("TMPDIR",
+            fallback == "TMPDIR missing" ? scratch.filePath("missing").toUtf8() : temp.toUtf8());
     QString error;
     const QString path = PrivateSocket::Resolve(name, &error);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
@@ -407,6 +459,8 @@ void TestPortMap::socketsLiveInAPrivateFolder()
     if (folder.isEmpty()) {
         QVERIFY(path.isEmpty());
         QVERIFY(!error.isEmpty());
+        if (fallback == "TMPDIR missing")
+            QVERIFY2(error.contains(QStringLiteral("(TMPDIR) is not a folder")), qPrintable(error));
         return;
     }
     QVERIFY2(!path.isEmpty(), qPrintable(error));

@@ -190,11 +190,12 @@ void CMscomm::handleError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
         error == QSerialPort::WriteError) {
         // Qt's text here is often a stale one from an earlier call (a hung-up pseudo-terminal
-        // reports "Inappropriate ioctl for device"), so the operator gets a plain reason.
+        // reports "Inappropriate ioctl for device" or "File exists"), so the operator gets a
+        // plain reason and the log the kind of error alone.
         const QString reason = error == QSerialPort::WriteError
                                    ? tr("the device stopped accepting data")
                                    : tr("the device was unplugged or closed");
-        qCInfo(lcSerial) << "port error" << error << m_port.errorString();
+        qCInfo(lcSerial) << "port error" << error;
         lose(error, reason);
     }
 }
