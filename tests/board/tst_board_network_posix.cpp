@@ -126,6 +126,7 @@ private slots:
     void rangesAreIgnored_data();
     void rangesAreIgnored();
     void slowAndIdleClientsDoNotHoldTheBoard();
+    void startedAsAUserStartsIt();
 
 private:
     QProcess m_board;
@@ -282,6 +283,38 @@ void TestBoardNetwork::slowAndIdleClientsDoNotHoldTheBoard()
         ::close(socket);
     // And the board answers its own address again once they are gone.
     QCOMPARE(Status(Exchange(m_port, Get("/", m_self))), 200);
+}
+
+// What whoever starts the board is told: a password in --url (readable by every user of the
+// machine in its command line) ends it with 2, never echoed; a page served beyond loopback is
+// said to have no login.
+void TestBoardNetwork::startedAsAUserStartsIt()
+{
+    QProcess withPassword;
+    withPassword.start(
+        QStringLiteral(KESTRIM_BOARD_PROGRAM),
+        {"--url", "postgresql://reader:hunter2@127.0.0.1:1/kestrim", "--listen", "127.0.0.1:0"});
+    QVERIFY(withPassword.waitForFinished(kWaitMs));
+    QCOMPARE(withPassword.exitCode(), 2);
+    const QByteArray said = withPassword.readAllStandardError();
+    QVERIFY2(said.contains("holds a password") && !said.contains("hunter2"), said.constData());
+
+    QProcess everywhere;
+    everywhere.start(QStringLiteral(KESTRIM_BOARD_PROGRAM),
+                     {"--url", "postgresql://reader@127.0.0.1:1/kestrim", "--listen", "0.0.0.0:0"});
+    QVERIFY(everywhere.waitForStarted());
+    QByteArray warned;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     warned += everywhere.readAllStandardError();
+                     return warned.contains("the page has no login");
+                 },
+                 kWaitMs),
+             warned.constData());
+    everywhere.terminate();
+    QVERIFY(everywhere.waitForFinished(kWaitMs));
+    // On loopback, no such warning.
+    QVERIFY(!m_board.readAllStandardError().contains("no login"));
 }
 
 QTEST_GUILESS_MAIN(TestBoardNetwork)
