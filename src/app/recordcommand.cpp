@@ -20,15 +20,27 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+// A stream whose reader went away (kestrim --record | head -n 1) is no longer written: the
+// readings are still recorded, only no longer printed.
 void PrintLine(std::FILE *stream, const QString &line)
 {
-    std::fputs(qPrintable(line + u'\n'), stream);
-    std::fflush(stream);
+    static bool outClosed = false;
+    static bool errClosed = false;
+    bool &closed = stream == stdout ? outClosed : errClosed;
+    if (closed)
+        return;
+    if (std::fputs(qPrintable(line + u'\n'), stream) < 0 || std::fflush(stream) != 0) {
+        closed = true;
+        if (stream == stdout)
+            PrintLine(stderr, QStringLiteral("kestrim: standard output was closed; readings are "
+                                             "recorded but no longer printed"));
+    }
 }
 
 // "1,08:00:05,37.6C,0.0C Abnormal": the record line as stored, and the verdict when there is one.
@@ -125,6 +137,10 @@ int RunRecordCommand(int argc, char *argv[], const LaunchOptions &options)
     station.setFallbackPort(options.port);
     Report(station);
 
+#if !defined(Q_OS_WIN)
+    // A closed pipe on standard output is told by the write, not by ending the recording.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     TerminationSignals termination;
     if (!termination.install())
         PrintLine(stderr, QStringLiteral("kestrim: cannot catch termination signals; stop it with "
