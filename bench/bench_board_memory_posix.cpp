@@ -62,13 +62,16 @@ std::pair<size_t, qint64> Requests(int port)
     for (int round = 0; round < 5; ++round) {
         std::vector<std::thread> clients;
         for (int i = 0; i < 8; ++i)
-            clients.emplace_back([&] {
+            clients.emplace_back([&, round] {
                 httplib::Client client("127.0.0.1", port);
                 client.set_read_timeout(30);
                 QElapsedTimer timer;
                 timer.start();
                 const httplib::Result result = client.Get("/api/today");
                 const std::lock_guard lock(mutex);
+                if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+                    std::fprintf(stderr, "round %d: %lld ms, %s\n", round, qint64(timer.elapsed()),
+                                 result ? "answered" : httplib::to_string(result.error()).c_str());
                 slowest = std::max(slowest, timer.elapsed());
                 if (result)
                     largest = std::max(largest, result->body.size());
@@ -106,7 +109,7 @@ int main(int argc, char *argv[])
     board.start();
     while (!reader.today().known)
         QThread::msleep(50);
-    Requests(board.port());
+    const auto [smallBytes, smallSlowest] = Requests(board.port());
     const double before = StatusMb("VmRSS");
 
     const QString today = QDate::currentDate().toString(Qt::ISODate);
@@ -134,6 +137,8 @@ int main(int argc, char *argv[])
     QThread::msleep(1500);
     const double after = StatusMb("VmRSS");
 
+    out << "an empty day: /api/today " << smallBytes << " bytes, slowest of 40 requests "
+        << smallSlowest << " ms\n";
     out << kRows << " desks named " << kNameBytes / 1024 << " KB each: /api/today " << bytes / 1024
         << " KB, slowest of 40 requests " << slowest << " ms\n";
     out << QStringLiteral("resident: %1 MB before, peak %2 MB and %3 MB with the rows, %4 MB "

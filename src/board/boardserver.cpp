@@ -147,6 +147,11 @@ private:
 // httplib's server with each connection read through DeadlineStream, one request per
 // connection, and the connections of each peer address counted.
 class GuardedServer : public httplib::Server {
+public:
+    // httplib listens with a backlog of 5: a burst of clients (a wall of pages, or a flood)
+    // would have connections dropped and tried again by their systems a second later.
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
 private:
     bool process_and_close_socket(socket_t socket) override
     {
@@ -393,12 +398,12 @@ bool BoardServer::bind(const QString &host, int port, const QStringList &allowed
             hosts.insert(HostKey(name.endsWith(u'.') ? name.chopped(1) : name));
 
     httplib::Server &server = m_http->server;
-    if (port == 0) {
+    if (port == 0)
         m_port = server.bind_to_any_port(host.toStdString());
-        if (m_port > 0)
-            return true;
-    } else if (server.bind_to_port(host.toStdString(), port)) {
+    else if (server.bind_to_port(host.toStdString(), port))
         m_port = port;
+    if (m_port > 0) {
+        m_http->server.widenBacklog();
         return true;
     }
     *error = QStringLiteral("cannot listen on %1:%2: %3")
