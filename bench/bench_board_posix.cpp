@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
     BoardReader reader(owner);
     BoardServer board(reader);
     QString error;
-    if (!board.bind(QStringLiteral("127.0.0.1"), 0, &error))
+    if (!board.bind(QStringLiteral("127.0.0.1"), 0, {}, &error))
         return 1;
     reader.start();
     board.start();

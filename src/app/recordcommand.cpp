@@ -20,15 +20,23 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-void PrintLine(std::FILE *stream, const QString &line)
+// A stream whose reader went away (kestrim --record | head -n 1) is no longer written: the
+// readings are still recorded, only no longer printed. True when this line found it gone.
+bool PrintLine(std::FILE *stream, const QString &line)
 {
-    std::fputs(qPrintable(line + u'\n'), stream);
-    std::fflush(stream);
+    static bool outClosed = false;
+    static bool errClosed = false;
+    bool &closed = stream == stdout ? outClosed : errClosed;
+    if (closed)
+        return false;
+    closed = std::fputs(qPrintable(line + u'\n'), stream) < 0 || std::fflush(stream) != 0;
+    return closed;
 }
 
 // "1,08:00:05,37.6C,0.0C Abnormal": the record line as stored, and the verdict when there is one.
@@ -44,6 +52,9 @@ QString ReadingLine(const StoredReading &reading, Language language)
 // waiting, so the texts name the signal that ends it.
 constexpr Bilingual kAnswered{u"%1 上的温度计已应答，开始记录",
                               u"the thermometer on %1 answered; recording"};
+constexpr Bilingual kOutputClosed{u"标准输出已关闭；读数照常记录，但不再打印",
+                                  u"standard output was closed; readings are recorded but no "
+                                  u"longer printed"};
 constexpr Bilingual kStopped{u"已停止；今天共 %1 条读数", u"stopped; %1 readings today"};
 constexpr Bilingual kWaiting{
     u"%1 (%2) 暂时无法打开：%3\n正在等待温度计：每 2 秒重试一次，温度计应答后即开始"
@@ -105,7 +116,9 @@ void Report(Station &station)
 {
     QObject::connect(&station, &Station::readingStored, &station,
                      [&station](const StoredReading &reading) {
-                         PrintLine(stdout, ReadingLine(reading, station.language()));
+                         if (PrintLine(stdout, ReadingLine(reading, station.language())))
+                             PrintLine(stderr, QStringLiteral("kestrim: ") +
+                                                   kOutputClosed.in(station.language()));
                      });
     QObject::connect(
         &station, &Station::recordProblem, &station,
@@ -158,6 +171,10 @@ int RunRecordCommand(int argc, char *argv[], const LaunchOptions &options)
     station.setFallbackPort(options.port);
     Report(station);
 
+#if !defined(Q_OS_WIN)
+    // A closed pipe on standard output is told by the write, not by ending the recording.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     TerminationSignals termination;
     if (!termination.install())
         PrintLine(stderr, QStringLiteral("kestrim: ") + kNoSignals.in(station.language()));

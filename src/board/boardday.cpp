@@ -13,6 +13,12 @@ namespace {
 // Older than this, the facts are said to be stale even while the server answered last time (a
 // read that hangs on a server that stopped answering).
 constexpr qint64 kStaleAfterMs = 5000;
+// A desk's clock may run somewhat ahead of the board's; a reading dated later than this is
+// not taken for one just sent.
+constexpr qint64 kClockAheadSecs = 60;
+// What the page says of a store that cannot be read: its host, port and role stay in the
+// board's log, for whoever runs it, and are not shown to every viewer.
+const QString kStoreProblem = QStringLiteral("details are in the board's log");
 
 QString TimeText(const QDateTime &instant)
 {
@@ -47,8 +53,9 @@ QByteArray BoardAnswerJson(const BoardAnswer &answer, const QDateTime &now, QDat
     for (const BoardDesk &desk : answer.day.desks) {
         readings += desk.readings;
         abnormal += desk.abnormal;
+        const qint64 age = desk.last.isValid() ? desk.last.secsTo(now) : 0;
         const bool quiet =
-            isToday && (!desk.last.isValid() || desk.last.secsTo(now) >= kQuietAfterSecs);
+            isToday && (!desk.last.isValid() || age >= kQuietAfterSecs || age < -kClockAheadSecs);
         desks.append(QJsonObject{
             {QStringLiteral("desk"), desk.desk},
             {QStringLiteral("installation"), desk.installation},
@@ -78,7 +85,7 @@ QByteArray BoardAnswerJson(const BoardAnswer &answer, const QDateTime &now, QDat
         {QStringLiteral("known"), answer.known},
         {QStringLiteral("reachable"), answer.reachable},
         {QStringLiteral("stale"), !answer.reachable || ageMs < 0 || ageMs > kStaleAfterMs},
-        {QStringLiteral("error"), answer.error},
+        {QStringLiteral("error"), answer.error.isEmpty() ? QString() : kStoreProblem},
         {QStringLiteral("readAt"), InstantText(answer.readAt)},
         {QStringLiteral("ageSeconds"), ageMs < 0 ? QJsonValue() : QJsonValue(ageMs / 1000.0)},
         {QStringLiteral("readings"), readings},

@@ -25,6 +25,26 @@ bool ParseListenAddress(const QString &text, QString *host, int *port)
     return true;
 }
 
+namespace {
+
+// "postgresql://user:secret@host/…": a password, even an empty one, before the host.
+bool UrlHoldsPassword(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^postgres(?:ql)?://"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = scheme.match(text);
+    if (!match.hasMatch())
+        return false;
+    const QString rest = text.mid(match.capturedLength());
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    const qsizetype end = rest.indexOf(authorityEnd);
+    const QString authority = end < 0 ? rest : rest.left(end);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    return at >= 0 && authority.left(at).contains(u':');
+}
+
+} // namespace
+
 std::optional<BoardOptions> ParseBoardOptions(const QStringList &arguments, QString *problem,
                                               bool *helpOnly)
 {
@@ -47,8 +67,14 @@ std::optional<BoardOptions> ParseBoardOptions(const QStringList &arguments, QStr
                        "takes a free one.")
             .arg(kDefaultBoardPort),
         QStringLiteral("address:port"));
+    const QCommandLineOption allowHost(
+        QStringLiteral("allow-host"),
+        QStringLiteral("Also answer requests that name this host (a name the board is reached by "
+                       "besides this machine's own). Repeatable."),
+        QStringLiteral("name"));
     parser.addOption(url);
     parser.addOption(listen);
+    parser.addOption(allowHost);
     if (!parser.parse(arguments)) {
         *problem = parser.errorText();
         return std::nullopt;
@@ -66,6 +92,13 @@ std::optional<BoardOptions> ParseBoardOptions(const QStringList &arguments, QStr
     }
     if (!parser.isSet(url)) {
         *problem = QStringLiteral("--url is required: the central store to read");
+        return std::nullopt;
+    }
+    // Before anything else reads it: the url's own words are never repeated.
+    if (UrlHoldsPassword(parser.value(url))) {
+        *problem = QStringLiteral("the --url holds a password, which every user of this machine "
+                                  "can read in its process list; give it in PGPASSWORD or the "
+                                  "password file (~/.pgpass) instead");
         return std::nullopt;
     }
     BoardOptions options;
@@ -86,6 +119,16 @@ std::optional<BoardOptions> ParseBoardOptions(const QStringList &arguments, QStr
                                   "[::1]:8080)")
                        .arg(parser.value(listen));
         return std::nullopt;
+    }
+    for (const QString &name : parser.values(allowHost)) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty() || trimmed.contains(u'/') || trimmed.contains(u' ')) {
+            *problem = QStringLiteral("--allow-host takes a host name or address");
+            return std::nullopt;
+        }
+        options.allowedHosts.append(trimmed.startsWith(u'[') && trimmed.endsWith(u']')
+                                        ? trimmed.mid(1, trimmed.size() - 2)
+                                        : trimmed);
     }
     return options;
 }

@@ -1,10 +1,14 @@
 // kestrim-board's command line:
 //
 //   kestrim-board --url postgresql://reader@server/kestrim [--listen 127.0.0.1:8080]
+//                 [--allow-host NAME]…
 //
 // The url takes the same forms as a desk's (the socket folder as ?host=, the TLS options); the
 // password comes from PGPASSWORD or the password file, as the PostgreSQL client library finds
-// it, never from the url. The page listens on 127.0.0.1 unless --listen names another address.
+// it, never from the url: a url holding one is refused, since every user of the machine can read
+// a program's command line. The page listens on 127.0.0.1 unless --listen names another address,
+// and answers requests naming this machine; --allow-host adds a name it is reached by (an alias
+// in the site's DNS, a proxy's).
 #pragma once
 
 #include "centralsettings.h"
@@ -20,6 +24,7 @@ struct BoardOptions {
     CentralSettings settings;
     QString host = QStringLiteral("127.0.0.1");
     int port = kDefaultBoardPort; // 0: any free port (said on standard output)
+    QStringList allowedHosts;
 };
 
 // host:port, [v6 address]:port, or a port alone (on 127.0.0.1). False for anything else.

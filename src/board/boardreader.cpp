@@ -5,6 +5,10 @@
 
 #include <QLoggingCategory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcBoard, "kestrim.board", QtInfoMsg)
 
 const Clock &BoardReader::DefaultClock()
@@ -113,7 +117,7 @@ void BoardReader::read(QDate day)
                 << "the central store cannot be read:" << m_connection->error();
         m_wasReachable = ok;
     }
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const bool isToday = day == now.date();
     BoardAnswer &answer = isToday ? m_today : m_days[day];
     if (ok) {
@@ -136,4 +140,10 @@ void BoardReader::read(QDate day)
             m_days.erase(oldest);
     }
     m_answered.notify_all();
+    lock.unlock();
+    // The answers are built on the server's threads, each in an allocator arena of its own:
+    // what a large day took is given back to the system once it is gone.
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }

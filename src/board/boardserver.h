@@ -2,6 +2,11 @@
 // the program itself, and the JSON of a day (/api/today, /api/day/yyyy-MM-dd). Its threads
 // only take what the reader holds, so they answer at once whatever the central store does.
 //
+// A client holds a thread only briefly: it must begin its request within a second and send all
+// of it within two, and one address holds at most eight connections at once, so slow or idle
+// clients cannot hold the pool. Range is ignored (the whole answer, 200): nothing is served in
+// parts, and many ranges would copy an answer many times.
+//
 // The page builds every text that comes from the store as text (textContent), never as markup,
 // and the Content-Security-Policy allows scripts from the board alone, so a desk's name cannot
 // become an element or run.
@@ -10,6 +15,7 @@
 #include "bilingual.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -27,8 +33,9 @@ public:
     BoardServer &operator=(const BoardServer &) = delete;
 
     // Binds to `host` and `port` (0: any free port). False, with `error` saying why, when it
-    // cannot.
-    bool bind(const QString &host, int port, QString *error);
+    // cannot. Requests are answered only when their Host names `host`, loopback, this machine
+    // (its name or an address of it) or one of `allowedHosts`; others get 421.
+    bool bind(const QString &host, int port, const QStringList &allowedHosts, QString *error);
     // The port bound to.
     int port() const { return m_port; }
     // Serves on a thread of its own until stop().

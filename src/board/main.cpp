@@ -4,6 +4,7 @@
 #include "boardserver.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 
 #include <csignal>
 #include <cstdio>
@@ -35,7 +36,12 @@ int main(int argc, char *argv[])
 
     BoardReader reader(options->settings);
     BoardServer server(reader);
-    if (!server.bind(options->host, options->port, &problem)) {
+    if (!QHostAddress(options->host).isLoopback())
+        std::fprintf(stderr,
+                     "kestrim-board: warning: the page has no login, and on %s it is open "
+                     "to every computer that can reach this one\n",
+                     qPrintable(options->host));
+    if (!server.bind(options->host, options->port, options->allowedHosts, &problem)) {
         std::fprintf(stderr, "kestrim-board: %s\n", qPrintable(problem));
         return 1;
     }

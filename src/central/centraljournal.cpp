@@ -1,5 +1,6 @@
 #include "centraljournal.h"
 
+#include "history/historyreading.h"
 #include "logging.h"
 #include "records/filesharing.h"
 #include "records/recordfile.h"
@@ -20,6 +21,9 @@ const QByteArray kFirstLine = "kestrim-deletions 2";
 const QByteArray kNextKey = "next ";
 const QString kMade = QStringLiteral("made");
 const QString kDone = QStringLiteral("done");
+
+// How far ahead of the clock a note's number may be (clocks set back, notes made in one ms).
+constexpr qint64 kNumberSlackMs = 24LL * 60 * 60 * 1000;
 
 // Files are hashed a block at a time, so a long day costs no more memory than a short one.
 constexpr qint64 kHashBlock = 64 * 1024;
@@ -89,6 +93,10 @@ Journal Read(const QString &path)
         return journal;
     }
     journal.next = lines[1].mid(kNextKey.size()).toLongLong();
+    // A next number beyond reach would make every new note one the sender refuses.
+    if (const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        !JournalNumberPlausible(journal.next, now))
+        journal.next = now;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
@@ -100,6 +108,7 @@ Journal Read(const QString &path)
         ok = ok && entry.number > 0;
         if (ok && first) {
             entry.done = true;
+            entry.printed = false;
             fields.insert(3, 3, QString());
         } else if (ok) {
             entry.done = fields[3] == kDone;
@@ -180,11 +189,38 @@ bool FileStart::begins(const QString &path) const
     return HashStart(path, size) == *this;
 }
 
-bool DayFileShows(const CentralJournalEntry &entry)
+bool DayFileShows(const CentralJournalEntry &entry, const CentralCursor *server)
 {
-    if (entry.before.begins(entry.dayFile))
+    const QFileInfo info(entry.dayFile);
+    const bool all = entry.all || entry.kept == 0;
+    if (all && (!info.exists() || (info.isFile() && info.size() == 0)))
+        return true;
+    if (!info.isFile() || !FileStart::OfFile(entry.dayFile))
         return false;
-    return entry.after.size == 0 || entry.after.begins(entry.dayFile);
+    if (entry.printed && entry.before.begins(entry.dayFile))
+        return false;
+    const RecordRows rows = LoadRecordRows(entry.dayFile);
+    if (!all)
+        return entry.printed && rows.size() >= entry.kept && entry.after.begins(entry.dayFile);
+    if (!server || server->rows <= 0)
+        return true;
+    // The file still begins with the rows the server has of it: they were never deleted.
+    quint64 hash = kEmptyRowsHash;
+    qint64 readable = 0;
+    for (const QStringList &fields : rows) {
+        if (readable == server->rows)
+            break;
+        if (!ParseHistoryReading(fields))
+            continue;
+        hash = HashRow(fields, hash);
+        ++readable;
+    }
+    return readable < server->rows || hash != server->hash;
+}
+
+bool JournalNumberPlausible(qint64 number, qint64 nowMs)
+{
+    return number > 0 && number <= nowMs + kNumberSlackMs;
 }
 
 qint64 CentralJournal::record(const QString &dayFile, const RecordRows &before,

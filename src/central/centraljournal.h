@@ -22,9 +22,16 @@
 // (A journal of the first form, without the two states and prints, is read as done notes.)
 // Entry numbers only grow (at least the time in ms when made), so each is this installation's
 // own, and the server records the last one it mirrored: an entry mirrored twice (the desk
-// stopped before it dropped it here) changes nothing the second time.
+// stopped before it dropped it here) changes nothing the second time. A number later than a
+// day from now was never made by this desk (the file was edited or damaged): it would make the
+// server skip every real deletion after it, so such a note is never mirrored.
+//
+// Whatever a note says of itself (done, or a journal of the first form), the sender checks it
+// against the day file once more before it is mirrored (DayFileShows): the journal is a file
+// anyone with access to the folder can change, and the day file is the truth.
 #pragma once
 
+#include "centralcursor.h"
 #include "records/recordline.h"
 
 #include <QByteArray>
@@ -58,6 +65,8 @@ struct CentralJournalEntry {
     FileStart after;
     // Delete All: the day file is gone.
     bool all = false;
+    // Whether the note carries the prints (a journal of the first form has none).
+    bool printed = true;
     // Select Delete: the rows the file held right after it, and the rows removed as they were.
     qint64 kept = 0;
     RecordRows removed;
@@ -88,9 +97,16 @@ private:
     QString m_path;
 };
 
-// Whether the day file shows the deletion: it no longer begins as it did, and begins with what
-// the rewrite wrote (readings may have followed).
-bool DayFileShows(const CentralJournalEntry &entry);
+// Whether the day file shows the deletion. Delete All (or a Select Delete that kept nothing):
+// the file is gone or empty, or it no longer begins as it did and holds none of the rows the
+// server holds of it (`server`, its cursor; readings taken after the deletion start the file
+// anew). Select Delete: the file no longer begins as it did, begins with what the rewrite
+// wrote (readings may have followed) and holds at least the rows it kept. A note without prints
+// shows only a Delete All. A file that cannot be read shows nothing.
+bool DayFileShows(const CentralJournalEntry &entry, const CentralCursor *server = nullptr);
+
+// Whether `number` can be a note's number at `nowMs`: not later than a day from then.
+bool JournalNumberPlausible(qint64 number, qint64 nowMs);
 
 // The rows of `before` that are not in `after`: what lies between the longest run of rows the
 // two begin with and the longest they end with, compared without their numbers (Select Delete

@@ -24,6 +24,9 @@ public:
     virtual Outcome write(const CentralBatch &batch) = 0;
     // Mirrors the deletions in one transaction, each once however often it is asked.
     virtual Outcome mirror(const QList<CentralDeletion> &deletions) = 0;
+    // The deletions the last mirror() left alone, the server having mirrored one numbered as
+    // high or higher before.
+    virtual QList<qint64> skipped() const { return {}; }
     // The readings the last write() left out.
     virtual QList<CentralSetAside> setAside() const = 0;
     // Whether the last failure was the server answering with an error (as opposed to not being

@@ -2,22 +2,10 @@
 
 #include "logging.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-// How many of the journal's first entries are made: done, or shown by their day file.
-qsizetype ReadyDeletions(const QList<CentralJournalEntry> &entries)
-{
-    const auto waiting = std::find_if(entries.begin(), entries.end(), [](const auto &entry) {
-        return !entry.done && !DayFileShows(entry);
-    });
-    return waiting - entries.begin();
-}
-
-} // namespace
 
 CentralSync::CentralSync(std::unique_ptr<CentralStore> store, CentralCursors cursors,
                          CentralBackoff backoff, QObject *parent, CentralJournal journal)
@@ -159,6 +147,7 @@ void CentralSync::step()
             drop(done);
     }
     m_pending = m_journal.entries();
+    screen();
     if ((m_queue.isEmpty() && m_pending.isEmpty()) || heldByDeletion()) {
         publish();
         return;
@@ -208,7 +197,61 @@ void CentralSync::sent(CentralDayFile *file)
 // before the deletion that changed it. The window wakes the sender once it is made or withdrawn.
 bool CentralSync::heldByDeletion() const
 {
-    return !m_pending.isEmpty() && ReadyDeletions(m_pending) == 0;
+    return !m_pending.isEmpty() && readyDeletions() == 0;
+}
+
+bool CentralSync::shows(const CentralJournalEntry &entry) const
+{
+    return DayFileShows(entry, m_cursors.find(entry.dayFile));
+}
+
+// How many of the journal's first entries are made and shown by their day file (or followed by
+// one on the same file that is: each deletion was made on the file the one before left).
+qsizetype CentralSync::readyDeletions() const
+{
+    QSet<QString> shownLater;
+    qsizetype ready = m_pending.size();
+    for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
+        const CentralJournalEntry &entry = m_pending[i];
+        if (shownLater.contains(entry.dayFile) || shows(entry))
+            shownLater.insert(entry.dayFile);
+        else
+            ready = i;
+    }
+    return ready;
+}
+
+// Every note is checked against its day file before anything is mirrored, whatever it says of
+// itself: a note is a line in a file anyone with access to the folder can change, and one the
+// file does not show would have the server drop readings the desk still holds. A note with a
+// number beyond reach, or counted as made (done, or of the first form) while its file does not
+// show it, is withdrawn and never mirrored; one only noted waits for the window's rewrite.
+void CentralSync::screen()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QSet<QString> shownLater;
+    QList<qint64> withdrawn;
+    for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
+        const CentralJournalEntry &entry = m_pending[i];
+        if (!JournalNumberPlausible(entry.number, now)) {
+            qCWarning(lcCentral).noquote()
+                << "the deletion numbered" << entry.number << "in" << entry.dayFile
+                << "is later than any this desk makes; it is withdrawn, not mirrored";
+            withdrawn.append(entry.number);
+        } else if (shownLater.contains(entry.dayFile) || shows(entry)) {
+            shownLater.insert(entry.dayFile);
+        } else if (entry.done) {
+            qCWarning(lcCentral).noquote()
+                << "the deletion numbered" << entry.number << "in" << entry.dayFile
+                << "is not shown by the day file, which still holds those readings; it is"
+                   " withdrawn, not mirrored";
+            withdrawn.append(entry.number);
+        }
+    }
+    for (const qint64 number : std::as_const(withdrawn))
+        m_journal.withdraw(number);
+    if (!withdrawn.isEmpty())
+        m_pending = m_journal.entries();
 }
 
 // The journal's deletions that are made, oldest first, in one transaction; then the files they
@@ -218,7 +261,7 @@ void CentralSync::mirror()
 {
     QList<CentralDeletion> deletions;
     qint64 last = 0;
-    const QList<CentralJournalEntry> ready = m_pending.first(ReadyDeletions(m_pending));
+    const QList<CentralJournalEntry> ready = m_pending.first(readyDeletions());
     for (const CentralJournalEntry &entry : ready) {
         last = std::max(last, entry.number);
         const std::optional<HistoryDay> day = HistoryDayOfFile(entry.dayFile);
@@ -235,9 +278,19 @@ void CentralSync::mirror()
         failed(outcome);
         return;
     }
+    // A deletion the server skipped is told: the server says it mirrored one numbered as high
+    // or higher, which a journal copied from another desk or restored from a backup can cause.
+    const QList<qint64> skipped = m_store->skipped();
+    for (const CentralJournalEntry &entry : ready)
+        if (skipped.contains(entry.number))
+            qCWarning(lcCentral).noquote()
+                << "the server skipped the deletion numbered" << entry.number << "in"
+                << entry.dayFile
+                << "as one it had mirrored; its readings may still be current there";
     m_pending.remove(0, ready.size());
     m_journal.drop(last);
-    qCInfo(lcCentral) << ready.size() << "deletions mirrored";
+    qCInfo(lcCentral) << ready.size() - skipped.size() << "deletions mirrored," << skipped.size()
+                      << "skipped";
     m_backoff.reset();
     m_freshTry = true;
     m_link = CentralStatus::Link::Reachable;

@@ -66,6 +66,9 @@ private:
     void step();
     void sent(CentralDayFile *file);
     bool heldByDeletion() const;
+    bool shows(const CentralJournalEntry &entry) const;
+    qsizetype readyDeletions() const;
+    void screen();
     void mirror();
     void failed(CentralStore::Outcome outcome);
     bool deletionPending(const QString &dayFile) const;

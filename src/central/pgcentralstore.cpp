@@ -1,8 +1,10 @@
 #include "pgcentralstore.h"
 
+#include "centraljournal.h"
 #include "centralschema.h"
 #include "logging.h"
 
+#include <QDateTime>
 #include <QMap>
 
 namespace {
@@ -183,14 +185,24 @@ CentralStore::Outcome PgCentralStore::mirror(const QList<CentralDeletion> &delet
                           {m_installation}, &done) ||
         done.rows() != 1)
         return fail();
-    const qint64 mirrored = done.text(0, 0).toLongLong();
+    // The server's word is checked: a number no desk makes (a note edited, a row set by hand)
+    // would have every real deletion skipped. Such a number is set right by this mirror.
+    qint64 mirrored = done.text(0, 0).toLongLong();
+    if (mirrored != 0 && !JournalNumberPlausible(mirrored, QDateTime::currentMSecsSinceEpoch())) {
+        qCWarning(lcCentral).noquote() << "the server's last mirrored deletion" << mirrored
+                                       << "is later than any this desk makes; it is set right";
+        mirrored = 0;
+    }
+    m_skipped.clear();
     // Each file's rows beyond what it kept are dropped once its last deletion is mirrored:
     // an earlier deletion's removed readings may still lie there.
     QMap<std::pair<int, QDate>, qint64> keptAtLast;
     qint64 last = mirrored;
     for (const CentralDeletion &deletion : deletions) {
-        if (deletion.number <= mirrored)
+        if (deletion.number <= mirrored) {
+            m_skipped.append(deletion.number);
             continue;
+        }
         last = std::max(last, deletion.number);
         const QString day = deletion.day.toString(Qt::ISODate);
         const QStringList file{m_installation, QString::number(deletion.port), day,

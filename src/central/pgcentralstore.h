@@ -18,6 +18,7 @@ public:
     Outcome write(const CentralBatch &batch) override;
     Outcome mirror(const QList<CentralDeletion> &deletions) override;
     QList<CentralSetAside> setAside() const override { return m_setAside; }
+    QList<qint64> skipped() const override { return m_skipped; }
     bool nameShared() const override { return m_nameShared; }
     bool answered() const override
     {
@@ -42,5 +43,6 @@ private:
     QString m_desk;
     PgConnection m_connection;
     QList<CentralSetAside> m_setAside;
+    QList<qint64> m_skipped;
     bool m_nameShared = false;
 };

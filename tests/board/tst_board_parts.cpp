@@ -116,6 +116,21 @@ void TestBoardParts::commandLine_data()
     QTest::newRow("bad listen") << QStringList{"--url", "postgresql://reader@records/kestrim",
                                                "--listen", "everywhere"}
                                 << false << "--listen everywhere";
+    // Any user of the machine can read a program's command line (/proc/PID/cmdline).
+    QTest::newRow("a password in the url")
+        << QStringList{"--url", "postgresql://reader:hunter2@records/kestrim"} << false
+        << "holds a password";
+    QTest::newRow("an empty password in the url")
+        << QStringList{"--url", "postgresql://reader:@records/kestrim"} << false
+        << "holds a password";
+    QTest::newRow("allowed hosts")
+        << QStringList{"--url",        "postgresql://reader@records/kestrim",
+                       "--allow-host", "board.site.lan",
+                       "--allow-host", "[fd00::5]"}
+        << true << "127.0.0.1:8080";
+    QTest::newRow("an allowed host that is no name")
+        << QStringList{"--url", "postgresql://reader@records/kestrim", "--allow-host", "a/b"}
+        << false << "--allow-host takes a host name";
 }
 
 void TestBoardParts::commandLine()
@@ -133,6 +148,9 @@ void TestBoardParts::commandLine()
         QCOMPARE(options->host + u':' + QString::number(options->port), said);
         QCOMPARE(options->settings.user, QStringLiteral("reader"));
         QCOMPARE(options->settings.database, QStringLiteral("kestrim"));
+        if (arguments.contains(QStringLiteral("--allow-host")))
+            QCOMPARE(options->allowedHosts,
+                     (QStringList{QStringLiteral("board.site.lan"), QStringLiteral("fd00::5")}));
     } else {
         QVERIFY2(problem.contains(said), qPrintable(problem));
         QVERIFY2(!problem.contains(QStringLiteral("hunter2")), qPrintable(problem));
@@ -160,6 +178,11 @@ void TestBoardParts::quietAfterTenMinutesOnTodayOnly_data()
     QTest::newRow("10:00") << kNow.date() << 600 << true;
     QTest::newRow("an hour") << kNow.date() << 3600 << true;
     QTest::newRow("an earlier day") << kNow.date().addDays(-1) << 86400 << false;
+    // A desk's clock a little ahead of the board's; a reading dated hours ahead is no sign
+    // of a desk sending now.
+    QTest::newRow("a minute ahead") << kNow.date() << -60 << false;
+    QTest::newRow("later today") << kNow.date() << -3600 << true;
+    QTest::newRow("at the end of the day") << kNow.date() << -(14 * 3600 - 1) << true;
 }
 
 void TestBoardParts::quietAfterTenMinutesOnTodayOnly()
@@ -239,13 +262,17 @@ void TestBoardParts::staleness()
     BoardAnswer answer;
     answer.known = true;
     answer.reachable = reachable;
-    answer.error = reachable ? QString() : QStringLiteral("Connection refused");
+    answer.error = reachable ? QString()
+                             : QStringLiteral("connection to server at \"db.site.lan\" (10.0.0.9), "
+                                              "port 5432 failed: role \"board\" …");
     answer.readAt = kNow.addMSecs(-ageMs);
     answer.day.date = kNow.date();
     const QJsonObject json = Json(answer, kNow);
     QTEST(json[QStringLiteral("stale")].toBool(), "stale");
     QCOMPARE(json[QStringLiteral("ageSeconds")], QJsonValue(ageMs / 1000.0));
-    QCOMPARE(json[QStringLiteral("error")], QJsonValue(answer.error));
+    // The store's host, port and role are for the log, not for every viewer of the page.
+    QCOMPARE(json[QStringLiteral("error")],
+             QJsonValue(reachable ? QString() : QStringLiteral("details are in the board's log")));
 }
 
 QTEST_GUILESS_MAIN(TestBoardParts)

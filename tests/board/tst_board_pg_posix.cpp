@@ -43,6 +43,7 @@ private slots:
     void readsAsAReadOnlyRole();
     void neverMakesTheSchema();
     void aDayIsOneIndexedQuery();
+    void hugeTextsAreCut();
     void hungOrStoppedServerNeverHoldsAnAnswer();
     void endpoints_data();
     void endpoints();
@@ -181,13 +182,58 @@ void TestBoardPg::aDayIsOneIndexedQuery()
     QCOMPARE(day.abnormal.size(), 4);
 }
 
+// Whatever a desk (or anyone with the desks' role) stored, the board reads at most 200
+// characters of a name, a value or a unit: 200 desks named 200 KB each make a small answer.
+void TestBoardPg::hugeTextsAreCut()
+{
+    m_server.query(QStringLiteral("CREATE DATABASE huge"));
+    BoardDesks desks(m_server, QStringLiteral("huge"));
+    QVERIFY(desks.record(QStringLiteral("Entrance A"), 1, QDateTime::currentDateTime(),
+                         QStringLiteral("36.5C"), false));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    m_server.query(
+        QStringLiteral("INSERT INTO readings (installation, desk, port, day, quantity, taken_at,"
+                       " value, unit, environment, environment_unit, abnormal)"
+                       " SELECT md5('desk ' || n)::uuid, repeat(chr(65 + n % 26), 204800), 1,"
+                       " CAST('%1' AS date), n, CAST('%1' AS date) + make_interval(secs => n),"
+                       " CAST(repeat('9', 5000) AS numeric), 'C', 24.5, 'C', true"
+                       " FROM generate_series(1, 200) AS n")
+            .arg(today),
+        QStringLiteral("huge"));
+    BoardReader reader(m_server.settings(QStringLiteral("board"), QStringLiteral("huge")),
+                       BoardReader::DefaultClock(), 100);
+    BoardServer server(reader);
+    QString error;
+    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, {}, &error), qPrintable(error));
+    reader.start();
+    server.start();
+    QTRY_VERIFY(reader.today().known);
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(10, 0);
+    const httplib::Result result = client.Get("/api/today");
+    QVERIFY(result);
+    QCOMPARE(result->status, 200);
+    QVERIFY2(result->body.size() < 256 * 1024, qPrintable(QString::number(result->body.size())));
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+    const QJsonArray deskRows = json[QStringLiteral("desks")].toArray();
+    QCOMPARE(deskRows.size(), 201);
+    for (const QJsonValue &desk : deskRows)
+        QVERIFY(desk[QStringLiteral("desk")].toString().size() <= kMaxTextChars);
+    QCOMPARE(deskRows[0][QStringLiteral("desk")].toString(), QString(kMaxTextChars, u'A'));
+    const QJsonArray abnormal = json[QStringLiteral("abnormal")].toArray();
+    QCOMPARE(abnormal.size(), 200);
+    QCOMPARE(abnormal[0][QStringLiteral("value")].toString(), QString(kMaxTextChars, u'9'));
+    server.stop();
+}
+
 void TestBoardPg::hungOrStoppedServerNeverHoldsAnAnswer()
 {
     BoardReader reader(ReaderSettings(m_server, QStringLiteral("board")),
                        BoardReader::DefaultClock(), 100);
     BoardServer server(reader);
     QString error;
-    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, {}, &error), qPrintable(error));
     reader.start();
     server.start();
     QTRY_VERIFY(get(server.port(), "/api/today").second[QStringLiteral("known")].toBool());
@@ -245,7 +291,7 @@ void TestBoardPg::endpoints()
                        BoardReader::DefaultClock(), 100);
     BoardServer server(reader);
     QString error;
-    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    QVERIFY2(server.bind(QStringLiteral("127.0.0.1"), 0, {}, &error), qPrintable(error));
     reader.start();
     server.start();
     QTRY_VERIFY(reader.today().known);

@@ -14,6 +14,7 @@
 #include "workingfolder.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +73,7 @@ private slots:
     void twoDesksWriteAtOnce();
     void deletionsAreMarked();
     void selectDeleteKeepsTheRemovedAbnormalReading();
+    void lastMirroredNumberBeyondReachIsSetRight();
     void missingDayFilesAreNoDeletion();
     void installationsOfOneName();
     void upgradeFromVersionOne();
@@ -365,6 +367,32 @@ void TestCentralPg::deletionsAreMarked()
              QVariant(QStringLiteral("1/1/01/false 1/2/05/false 1/3/06/false 1/2/02/true "
                                      "1/3/03/true 1/4/04/true 2/1/01/true 2/2/02/true")));
     QCOMPARE(desk->status().waiting, 0);
+}
+
+// An installation's last mirrored number that no desk makes (set by a crafted note, or by
+// hand) would have every real deletion skipped: the store sets it right and mirrors.
+void TestCentralPg::lastMirroredNumberBeyondReachIsSetRight()
+{
+    Append(DayFile(), Lines(1, 3));
+    auto desk = sync();
+    desk->start();
+    settle(*desk);
+    m_server.query(QStringLiteral("UPDATE installations SET removals_done = 9223372036854775807"),
+                   m_database);
+    CentralJournal journal;
+    const qint64 note = journal.record(DayFile(), {}, {});
+    QVERIFY(note > 0);
+    QVERIFY(QFile::remove(DayFile()));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("last mirrored deletion 9223372036854775807 is later "
+                                            "than any this desk makes"));
+    desk->dayFileChanged(DayFile());
+    settle(*desk);
+    QCOMPARE(count(QStringLiteral("NOT deleted")), QVariant(0));
+    QCOMPARE(count(QStringLiteral("deleted")), QVariant(3));
+    QCOMPARE(m_server.query(QStringLiteral("SELECT removals_done FROM installations"), m_database),
+             QVariant(note));
+    QVERIFY(journal.entries().isEmpty());
 }
 
 // Rows 1–3 sent, row 2 (39.9 °C, abnormal) removed with Select Delete.

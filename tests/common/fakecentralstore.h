@@ -7,9 +7,11 @@
 // (which the sender owns, maybe on its own thread).
 #pragma once
 
+#include "centraljournal.h"
 #include "centralstatus.h"
 #include "centralstore.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -173,10 +175,17 @@ public:
         m_server->mirrors.append(deletions);
         auto &rows = m_server->rows;
         QMap<std::pair<int, QDate>, qint64> kept;
-        qint64 last = m_server->removalsDone;
+        // As the real store: a last number no desk makes is set right.
+        qint64 mirrored = m_server->removalsDone;
+        if (mirrored != 0 && !JournalNumberPlausible(mirrored, QDateTime::currentMSecsSinceEpoch()))
+            mirrored = 0;
+        qint64 last = mirrored;
+        m_skipped.clear();
         for (const CentralDeletion &deletion : deletions) {
-            if (deletion.number <= m_server->removalsDone)
+            if (deletion.number <= mirrored) {
+                m_skipped.append(deletion.number);
                 continue;
+            }
             last = std::max(last, deletion.number);
             const auto current = [&](const FakeCentralServer::Key &key) {
                 return std::get<0>(key) == m_desk && std::get<1>(key) == deletion.port &&
@@ -217,6 +226,7 @@ public:
         return Outcome::Written;
     }
     QList<CentralSetAside> setAside() const override { return m_setAside; }
+    QList<qint64> skipped() const override { return m_skipped; }
 
 private:
     std::shared_ptr<FakeCentralServer> m_server;
@@ -226,6 +236,7 @@ private:
     bool m_aborted = false;
     QString m_error;
     QList<CentralSetAside> m_setAside;
+    QList<qint64> m_skipped;
 };
 
 // How a failed comparison shows a status.

@@ -4,6 +4,7 @@
 #include "dialogs/resource.h"
 #include "reception/frame.h"
 #include "recordingprompts.h"
+#include "records/recordline.h"
 #include "simprocess.h"
 #include "window/ckestrimdlg.h"
 #include "window/panestatusbar.h"
@@ -18,6 +19,10 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
 
 namespace {
 
@@ -71,6 +76,7 @@ private slots:
     void waitsForAThermometerNotThereYet();
     void refusesWhatWaitingCannotMend_data();
     void refusesWhatWaitingCannotMend();
+    void closedStandardOutputKeepsRecording();
 };
 
 void TestRecordCommand::windowAndRecordCommandWriteTheSameFiles()
@@ -344,6 +350,81 @@ void TestRecordCommand::refusesWhatWaitingCannotMend()
     const QStringList lines = QString::fromUtf8(desk.err).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(!lines.isEmpty(), desk.err.constData());
     QCOMPARE(lines.first(), said.replace(u'@', folder.path()));
+}
+
+// kestrim --record | head -n 1: the reader of the printed lines goes away after the first.
+// Recording goes on, every reading is stored, and it still ends cleanly when told to.
+void TestRecordCommand::closedStandardOutputKeepsRecording()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a closed pipe is a POSIX signal");
+#else
+    if (!QFile::exists(QStringLiteral("/bin/bash")) ||
+        !QFile::exists(QStringLiteral("/usr/bin/head")))
+        QSKIP("needs bash and head");
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    SimProcess sim;
+    QVERIFY(!sim.start({"--mode", "body", "--link", folder.filePath("Ports/com7")}).isEmpty());
+    // As a shell runs it: standard output into head, which ends after one line. The shell
+    // tells the desk's process number (it leads the pipeline's process group) and, at the end,
+    // how it ended (pipefail: the desk's status, unless it is 0).
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIM_SPEECH"), QStringLiteral("off"));
+    environment.insert(QStringLiteral("HEAD_OUT"), folder.filePath(QStringLiteral("head.txt")));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/bash"),
+                {"-c",
+                 "set -m -o pipefail; \"$@\" | /usr/bin/head -n 1 > \"$HEAD_OUT\" & "
+                 "echo \"desk $(jobs -p)\" >&2; wait %1; echo \"ended $?\" >&2",
+                 "bash", QStringLiteral(KESTRIM_APP_PATH), "--record", "--port", "7", "--data",
+                 folder.path()});
+    QVERIFY(shell.waitForStarted());
+    QByteArray err;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     err += shell.readAllStandardError();
+                     return err.contains("answered");
+                 },
+                 kWait),
+             err.constData());
+    static const QRegularExpression deskLine(QStringLiteral("desk (\\d+)"));
+    const qint64 desk = deskLine.match(QString::fromLatin1(err)).captured(1).toLongLong();
+    QVERIFY(desk > 0);
+    QVERIFY(WaitForEnvironment(sim));
+    const QDate today = QDate::currentDate();
+    const QString dayFile = folder.filePath(QStringLiteral("TempData/%1/%2/%3-07.txt")
+                                                .arg(today.year())
+                                                .arg(today.month(), 2, 10, QLatin1Char('0'))
+                                                .arg(today.toString(QStringLiteral("yyyyMMdd"))));
+    for (int reading = 1; reading <= 4; ++reading) {
+        QVERIFY(sim.send(QStringLiteral("36.%1").arg(reading)));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         err += shell.readAllStandardError();
+                         return LoadRecordRows(dayFile).size() == reading;
+                     },
+                     kWait),
+                 qPrintable(QStringLiteral("reading %1 not recorded").arg(reading)));
+        if (reading == 1) {
+            // head has its line; it ends a moment after writing it.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return QFileInfo(folder.filePath(QStringLiteral("head.txt"))).size() > 0; },
+                kWait));
+            QTest::qWait(500);
+        }
+    }
+    QVERIFY(::kill(pid_t(desk), SIGTERM) == 0);
+    QVERIFY(shell.waitForFinished(kWait));
+    err += shell.readAllStandardError();
+    QVERIFY2(err.contains("ended 0"), err.constData());
+    QVERIFY2(err.contains("standard output was closed"), err.constData());
+    QVERIFY2(err.contains("stopped; 4 readings today"), err.constData());
+    QFile head(folder.filePath(QStringLiteral("head.txt")));
+    QVERIFY(head.open(QIODevice::ReadOnly));
+    QVERIFY(head.readAll().startsWith("1,"));
+#endif
 }
 
 QTEST_MAIN(TestRecordCommand)

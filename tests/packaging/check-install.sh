@@ -68,7 +68,7 @@ if [[ -x "$build/src/board/kestrim-board" ]]; then
     unit=$usr/lib/systemd/system/kestrim-board.service
     [[ -x "$usr/bin/kestrim-board" ]] || fail "/usr/bin/kestrim-board is not an installed program"
     [[ -s "$unit" ]] || fail "the board's unit is not in /usr/lib/systemd/system"
-    grep -qx 'ExecStart=/usr/bin/kestrim-board --url ${KESTRIM_BOARD_URL} --listen ${KESTRIM_BOARD_LISTEN}' "$unit" ||
+    grep -qx 'ExecStart=/usr/bin/kestrim-board --url ${KESTRIM_BOARD_URL} --listen ${KESTRIM_BOARD_LISTEN} $KESTRIM_BOARD_OPTIONS' "$unit" ||
         fail "the board's unit does not start /usr/bin/kestrim-board"
     [[ ! -e "$stage/etc" ]] || fail "the install wrote to /etc (the board's unit must stay disabled)"
     if command -v systemd-analyze >/dev/null; then

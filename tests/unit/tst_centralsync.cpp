@@ -6,6 +6,7 @@
 #include "centralsync.h"
 #include "fakecentralstore.h"
 #include "records/dayrecords.h"
+#include "records/recordfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,9 @@ private slots:
     void deletionCountsOnlyOnceTheFileShowsIt_data();
     void deletionCountsOnlyOnceTheFileShowsIt();
     void journalOfTheFirstFormIsStillMirrored();
+    void notesTheFileDoesNotShowAreNeverMirrored_data();
+    void notesTheFileDoesNotShowAreNeverMirrored();
+    void serverNumberBeyondReachIsSetRight();
     void dayFileMadeUnreadableIsMissing();
     void lateWarningLineMakesTheReadingAbnormal();
     void refusedBatchIsTriedAgain();
@@ -536,6 +540,155 @@ void TestCentralSync::journalOfTheFirstFormIsStillMirrored()
     QCOMPARE(m_server->mirrors.size(), 1);
     QCOMPARE(m_server->quantities(kDesk, 1, kToday, false), QList<qint64>{});
     QVERIFY(CentralJournal().entries().isEmpty());
+}
+
+enum class Crafted {
+    DoneSelectDelete,
+    DoneSelectDeleteFirstForm,
+    DeleteAllFirstForm,
+    MadeDeleteAllOtherPrint,
+    DoneDeleteAllOtherPrint,
+    DeleteAllThenSameReadings,
+    NumberBeyondReach,
+};
+
+// A journal is a file anyone with access to the folder can change, or one left over from
+// another run: whatever a note says of itself, it is mirrored only when the day file shows it.
+// Each note here is one the file (still holding all 10 readings, all on the server) does not
+// show; the last names a file that is gone, but with a number no desk makes, which would have
+// the server skip every real deletion after it.
+void TestCentralSync::notesTheFileDoesNotShowAreNeverMirrored_data()
+{
+    QTest::addColumn<Crafted>("crafted");
+    QTest::newRow("Select Delete marked done") << Crafted::DoneSelectDelete;
+    QTest::newRow("Select Delete, first form") << Crafted::DoneSelectDeleteFirstForm;
+    QTest::newRow("Delete All, first form") << Crafted::DeleteAllFirstForm;
+    QTest::newRow("Delete All made, another print before") << Crafted::MadeDeleteAllOtherPrint;
+    QTest::newRow("Delete All done, another print before") << Crafted::DoneDeleteAllOtherPrint;
+    QTest::newRow("Delete All done, the file only grew") << Crafted::DeleteAllThenSameReadings;
+    QTest::newRow("number beyond reach") << Crafted::NumberBeyondReach;
+}
+
+void TestCentralSync::notesTheFileDoesNotShowAreNeverMirrored()
+{
+    QFETCH(Crafted, crafted);
+    const QString today = DayFile(kToday);
+    const QStringList lines = Lines(1, 10);
+    Replace(today, lines);
+    const QString other = DayFile(kToday, 2);
+    Replace(other, Lines(1, 2));
+    m_sync = makeSync();
+    m_sync->start();
+    settle();
+    m_sync.reset();
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, false), Range(1, 10));
+
+    const QByteArray path = today.toUtf8();
+    const QByteArray now = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const auto print = [](const QByteArray &bytes) {
+        const FileStart start = FileStart::Of(bytes);
+        return QByteArray::number(start.size) + ':' + start.sha256;
+    };
+    QFile file(today);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = print(file.readAll());
+    file.close();
+    const QByteArray empty = print({});
+    const QByteArray elsewhere = print("1,08:00:00,36.5C,24.5C\r\n");
+    const QByteArray kept = RecordFileBytes(lines.mid(0, 2) + lines.mid(3));
+    QByteArray journal = "kestrim-deletions 2\nnext " + now + "\n";
+    switch (crafted) {
+    case Crafted::DoneSelectDelete:
+        journal += now + '\t' + path + "\t9\tdone\t" + held + '\t' + print(kept) + '\t' +
+                   lines[2].toUtf8() + '\n';
+        break;
+    case Crafted::DoneSelectDeleteFirstForm:
+        journal = "kestrim-deletions 1\nnext 8\n7\t" + path + "\t9\t" + lines[2].toUtf8() + '\n';
+        break;
+    case Crafted::DeleteAllFirstForm:
+        journal = "kestrim-deletions 1\nnext 8\n7\t" + path + "\tall\n";
+        break;
+    case Crafted::MadeDeleteAllOtherPrint:
+        journal += now + '\t' + path + "\tall\tmade\t" + elsewhere + '\t' + empty + '\n';
+        break;
+    case Crafted::DoneDeleteAllOtherPrint:
+        journal += now + '\t' + path + "\tall\tdone\t" + elsewhere + '\t' + empty + '\n';
+        break;
+    case Crafted::DeleteAllThenSameReadings:
+        // The print is right, but the file was written again with the rows it held.
+        journal += now + '\t' + path + "\tall\tdone\t" + held + '\t' + empty + '\n';
+        Append(today, {Line(11, 11)});
+        break;
+    case Crafted::NumberBeyondReach:
+        journal += "9223372036854775807\t" + other.toUtf8() + "\tall\tdone\t" + elsewhere + '\t' +
+                   empty + '\n';
+        QVERIFY(QFile::remove(other));
+        break;
+    }
+    QFile out(kCentralJournalFile);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(journal);
+    out.close();
+
+    // As the window starts the sender: the journal settled first.
+    CentralJournal().settle();
+    m_sync = makeSync();
+    m_sync->start();
+    settle();
+    QVERIFY(m_server->mirrors.isEmpty());
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, true), QList<qint64>{});
+    QCOMPARE(m_server->quantities(kDesk, 2, kToday, true), QList<qint64>{});
+    QCOMPARE(m_server->removalsDone, qint64(0));
+    QVERIFY(CentralJournal().entries().isEmpty());
+    QCOMPARE(m_sync->status().waiting, 0);
+
+    // A real deletion afterwards is mirrored as ever.
+    CentralJournal journalNow;
+    const RecordRows rows = LoadRecordRows(today);
+    QVERIFY(journalNow.record(today, {}, {}) > 0);
+    QVERIFY(QFile::remove(today));
+    m_sync->dayFileChanged(today);
+    settle();
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, false), QList<qint64>{});
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, true).size(), rows.size());
+    QVERIFY(CentralJournal().entries().isEmpty());
+}
+
+// The server's last mirrored number is checked: one no desk makes (set through a crafted note
+// before, or by hand) is set right by the next mirror instead of having it skipped.
+void TestCentralSync::serverNumberBeyondReachIsSetRight()
+{
+    const QString today = DayFile(kToday);
+    Replace(today, Lines(1, 4));
+    m_sync = makeSync();
+    m_sync->start();
+    settle();
+    m_server->removalsDone = std::numeric_limits<qint64>::max();
+
+    CentralJournal journal;
+    const qint64 note = journal.record(today, {}, {});
+    QVERIFY(note > 0);
+    QVERIFY(QFile::remove(today));
+    m_sync->dayFileChanged(today);
+    settle();
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, false), QList<qint64>{});
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, true), Range(1, 4));
+    QCOMPARE(m_server->removalsDone, note);
+    QVERIFY(journal.entries().isEmpty());
+
+    // A number the server holds that a desk can make (a journal restored from a backup): the
+    // deletion it skips is told, not taken off quietly.
+    Replace(today, Lines(1, 2));
+    m_sync->dayFileChanged(today);
+    settle();
+    m_server->removalsDone = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
+    QVERIFY(journal.record(today, {}, {}) > 0);
+    QVERIFY(QFile::remove(today));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the server skipped the deletion "
+                                                          "numbered [0-9]+ in .*-01.txt"));
+    m_sync->dayFileChanged(today);
+    settle();
+    QCOMPARE(m_server->quantities(kDesk, 1, kToday, false), Range(1, 2));
 }
 
 // Access to a day file the server holds taken away (its permissions changed, which leaves its

@@ -2,6 +2,8 @@
 // which settings were in force for each reading, carried over midnight from the day before;
 // the quantity the window's next reading takes, and settings reported again not written twice;
 // and a deletion renumbering the lines with the readings they describe.
+#include "history/historyreading.h"
+#include "history/reportsummary.h"
 #include "records/dayrecords.h"
 #include "records/daysettingsfile.h"
 #include "testfiles.h"
@@ -51,6 +53,9 @@ private slots:
     void lineFormat_data();
     void lineFormat();
     void settingsInForce();
+    void linesOutOfOrder();
+    void limitsBeyondTheFieldAreNotRecorded_data();
+    void limitsBeyondTheFieldAreNotRecorded();
     void nextQuantityAndRepeats();
     void deletionRenumbers_data();
     void deletionRenumbers();
@@ -83,10 +88,18 @@ void TestDaySettings::lineFormat_data()
         << "14:02:11,41,R9,F,surface,100.4F" << std::optional(fahrenheit);
     QTest::newRow("count") << "09:00:00,7,R9Pro,C,count,38.0C"
                            << std::optional(Line(7, 38.0f, WorkMode::Count));
+    QTest::newRow("the highest limit the thermometer sends")
+        << "09:00:00,1,R9Pro,F,body,6553.5F"
+        << std::optional(Line(1, 6553.5f, WorkMode::Body, TempUnit::Fahrenheit));
     for (const char *bad : {"09:00:00,1,R9Pro,C,body", "09:00:00,0,R9Pro,C,body,37.5C",
                             "9:00,1,R9Pro,C,body,37.5C", "09:00:00,1,R8,C,body,37.5C",
                             "09:00:00,1,R9Pro,K,body,37.5C", "09:00:00,1,R9Pro,C,ear,37.5C",
-                            "09:00:00,1,R9Pro,C,body,37.5F", "09:00:00,1,R9Pro,C,body,highC"})
+                            "09:00:00,1,R9Pro,C,body,37.5F", "09:00:00,1,R9Pro,C,body,highC",
+                            // Beyond what the thermometer's two-byte field of tenths carries.
+                            "09:00:00,1,R9Pro,F,body,1e38F", "09:00:00,1,R9Pro,C,body,nanC",
+                            "09:00:00,1,R9Pro,C,body,infC", "09:00:00,1,R9Pro,C,body,-1.0C",
+                            "09:00:00,1,R9Pro,C,body,6553.6C", "09:00:00,1,R9Pro,C,body,3e1C",
+                            "09:00:00,1,R9Pro,F,body,0x20F"})
         QTest::newRow(bad) << bad << std::optional<DaySettingsLine>();
 }
 
@@ -130,6 +143,68 @@ void TestDaySettings::settingsInForce()
     QCOMPARE(day.inForce(500)->alarmLimit, 100.0f);
     // Without the day before, the first readings have nothing on record.
     QCOMPARE(DaySettings::Read(kDay, QString()).inForce(3), std::nullopt);
+}
+
+// A hand-edited file may hold its lines out of order: the last line in file order among those
+// starting at or before a reading is the one in force, as for lines in order.
+void TestDaySettings::linesOutOfOrder()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("TempData/2026/12")));
+    WriteFile(DaySettingsPath(kDay), "09:00:00,5,R9Pro,C,body,38.5C\r\n"
+                                     "09:00:00,2,R9Pro,C,body,37.2C\r\n"
+                                     "09:00:00,8,R9Pro,C,body,38.8C\r\n"
+                                     "09:00:00,5,R9Pro,C,body,37.5C\r\n"
+                                     "09:00:00,3,R9Pro,C,body,37.3C\r\n");
+    const DaySettings day = DaySettings::Read(kDay, QString());
+    QCOMPARE(day.inForce(1), std::nullopt);
+    const QList<std::pair<quint64, float>> expected{{2, 37.2f}, {3, 37.3f}, {4, 37.3f},  {5, 37.3f},
+                                                    {7, 37.3f}, {8, 37.3f}, {900, 37.3f}};
+    for (const auto &[quantity, limit] : expected)
+        QCOMPARE(day.inForce(quantity)->alarmLimit, limit);
+    // Without the line that came last, each takes its own.
+    WriteFile(DaySettingsPath(kDay), "09:00:00,5,R9Pro,C,body,38.5C\r\n"
+                                     "09:00:00,2,R9Pro,C,body,37.2C\r\n"
+                                     "09:00:00,8,R9Pro,C,body,38.8C\r\n"
+                                     "09:00:00,5,R9Pro,C,body,37.5C\r\n");
+    const DaySettings other = DaySettings::Read(kDay, QString());
+    QCOMPARE(other.inForce(4)->alarmLimit, 37.2f);
+    QCOMPARE(other.inForce(5)->alarmLimit, 37.5f);
+    QCOMPARE(other.inForce(8)->alarmLimit, 37.5f);
+}
+
+void TestDaySettings::limitsBeyondTheFieldAreNotRecorded_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("limits");
+    QTest::newRow("1e38 °F, overflowing in the conversion")
+        << QByteArray("09:00:00,1,R9Pro,F,body,1e38F\r\n") << "not recorded";
+    QTest::newRow("nan °C, one line")
+        << QByteArray("09:00:00,1,R9Pro,C,body,nanC\r\n") << "not recorded";
+    QTest::newRow("nan °C after a readable line")
+        << QByteArray("09:00:00,1,R9Pro,C,body,38.0C\r\n09:00:00,2,R9Pro,C,body,nanC\r\n")
+        << "38.0 °C (1–3)";
+    QTest::newRow("inf °C before a readable line")
+        << QByteArray("09:00:00,1,R9Pro,C,body,infC\r\n09:00:00,3,R9Pro,C,body,37.5C\r\n")
+        << "not recorded (1–2), 37.5 °C (3)";
+}
+
+// A limit the thermometer cannot have sent makes its line unreadable: the report says "not
+// recorded" where no readable line covers a reading, never a number made of an overflow.
+void TestDaySettings::limitsBeyondTheFieldAreNotRecorded()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, limits);
+    QVERIFY(QDir().mkpath(QStringLiteral("TempData/2026/12")));
+    WriteFile(DaySettingsPath(kDay), settings);
+    const DaySettings day = DaySettings::Read(kDay, QString());
+    QList<HistoryReading> readings;
+    for (int quantity = 1; quantity <= 3; ++quantity) {
+        readings.append(
+            *ParseHistoryReading({QString::number(quantity), "09:00:00", "36.5C", "24.5C"}));
+        readings.last().inForce = day.inForce(quantity);
+    }
+    const ReportSummary summary = SummariseReport(readings, 0, day.recorded(), TempUnit::Celsius);
+    QCOMPARE(LimitsText(summary, TempUnit::Celsius, Language::English), limits);
 }
 
 // The line names the quantity the next reading will take, from the records' count or the day

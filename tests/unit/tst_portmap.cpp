@@ -9,10 +9,12 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -32,6 +34,11 @@ private slots:
     void onlyListedPortsAreProbed();
     void onlySerialDevicesAreOpened_data();
     void onlySerialDevicesAreOpened();
+    void onlyThisUsersTerminalsAreOpened_data();
+    void onlyThisUsersTerminalsAreOpened();
+    void anotherUsersPseudoTerminalIsRefused_data();
+    void anotherUsersPseudoTerminalIsRefused();
+    void lostTerminalIsToldWithoutAStaleReason();
     void tooltipIsPlainText();
     void socketsLiveInAPrivateFolder_data();
     void socketsLiveInAPrivateFolder();
@@ -229,6 +236,131 @@ void TestPortMap::onlySerialDevicesAreOpened()
 #endif
 }
 
+void TestPortMap::onlyThisUsersTerminalsAreOpened_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<bool>("allowed");
+    // This user is 1000; the group "dialout" is 20; 5 is the group "tty".
+    QTest::newRow("own pseudo-terminal") << true << 1000u << 5u << true;
+    QTest::newRow("another user's pseudo-terminal") << true << 65534u << 5u << false;
+    QTest::newRow("root's pseudo-terminal") << true << 0u << 5u << false;
+    QTest::newRow("pseudo-terminal of group dialout") << true << 65534u << 20u << false;
+    QTest::newRow("adapter of root, group dialout") << false << 0u << 20u << true;
+    QTest::newRow("console of root") << false << 0u << 5u << true;
+    QTest::newRow("adapter given to this user") << false << 1000u << 5u << true;
+    QTest::newRow("another user's adapter, group dialout") << false << 65534u << 20u << true;
+    QTest::newRow("another user's console") << false << 65534u << 5u << false;
+}
+
+// A tty is this user's to read only when it is theirs, or a serial adapter's (root's, or the
+// group "dialout"'s); a pseudo-terminal only when this user owns it.
+void TestPortMap::onlyThisUsersTerminalsAreOpened()
+{
+    QFETCH(bool, pty);
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(bool, allowed);
+    QCOMPARE(PortMap::TtyOwnerAllowed(pty, owner, group, 1000, 20), allowed);
+}
+
+void TestPortMap::anotherUsersPseudoTerminalIsRefused_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("own, 0620") << 0u << 0620 << true;
+    QTest::newRow("own, 0666") << 0u << 0666 << true;
+    QTest::newRow("nobody's, 0620") << 65534u << 0620 << false;
+    QTest::newRow("nobody's, 0666") << 65534u << 0666 << false;
+}
+
+// A pseudo-terminal named in Ports/ that another user holds (a simulator that died, its
+// number taken by someone else's terminal, opened to all) is never read: neither checked as
+// openable nor opened, and the log and the error say whose it is.
+void TestPortMap::anotherUsersPseudoTerminalIsRefused()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Linux pseudo-terminals");
+#else
+    if (::getuid() != 0)
+        QSKIP("giving a pseudo-terminal to another user needs root");
+    QFETCH(uint, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, openable);
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(pty >= 0 && ::grantpt(pty) == 0 && ::unlockpt(pty) == 0);
+    const QByteArray slave = ::ptsname(pty);
+    QVERIFY(::chown(slave.constData(), owner, gid_t(-1)) == 0);
+    QVERIFY(::chmod(slave.constData(), mode_t(mode)) == 0);
+    QVERIFY(
+        QFile::link(QString::fromLocal8Bit(slave), base.filePath(QStringLiteral("Ports/com7"))));
+    const PortMap map{QDir(base.path())};
+    QString reason;
+    QCOMPARE(PortMap::IsOpenable(map.device(7), &reason), openable);
+    QCOMPARE(CMscomm::CanOpen(map.device(7)), openable);
+    CMscomm port;
+    port.setPortMap(map);
+    if (!openable)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("COM7 Ports/com7 → /dev/pts/[0-9]+: a terminal of "
+                                                "another user \\(uid 65534\\).*it was not opened"));
+    QCOMPARE(port.open(7, QStringLiteral("115200,N,8,1")), openable);
+    if (!openable)
+        QCOMPARE(port.errorString(),
+                 QStringLiteral("a terminal of another user (uid 65534), not this user's serial "
+                                "port"));
+    port.close();
+    ::close(pty);
+#endif
+}
+
+namespace {
+QStringList g_messages;
+void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages.append(message);
+}
+} // namespace
+
+// A pseudo-terminal whose other end goes away (a simulator that died): the port is lost with a
+// plain reason, and nothing said names an error of some earlier call (the system's last error
+// is whatever a call before left there).
+void TestPortMap::lostTerminalIsToldWithoutAStaleReason()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Linux pseudo-terminals");
+#else
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(pty >= 0 && ::grantpt(pty) == 0 && ::unlockpt(pty) == 0);
+    QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(pty)),
+                        base.filePath(QStringLiteral("Ports/com7"))));
+    CMscomm port;
+    port.setPortMap(PortMap(QDir(base.path())));
+    QVERIFY(port.open(7, QStringLiteral("115200,N,8,1")));
+    QSignalSpy lost(&port, &CMscomm::connectionLost);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    errno = EEXIST;
+    ::close(pty);
+    const bool wasLost = QTest::qWaitFor([&] { return lost.size() == 1; }, 5000);
+    qInstallMessageHandler(previous);
+    QVERIFY(wasLost);
+    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("the device was unplugged or closed"));
+    for (const QString &message : std::as_const(g_messages))
+        QVERIFY2(!message.contains(QStringLiteral("File exists")) &&
+                     !message.contains(QStringLiteral("Inappropriate ioctl")),
+                 qPrintable(message));
+    QVERIFY2(g_messages.join(u'\n').contains(QStringLiteral("lost \"COM7\"")),
+             qPrintable(g_messages.join(u'\n')));
+#endif
+}
+
 // The port list's tooltips read as the plain text the entry holds, even one that looks like
 // markup.
 void TestPortMap::tooltipIsPlainText()
@@ -274,6 +406,11 @@ void TestPortMap::socketsLiveInAPrivateFolder_data()
                                                << "link"
                                                << "kestrim-sim-1"
                                                << "";
+    // Without this check the folder would be made at the root of the file system.
+    QTest::newRow("TMPDIR names no folder") << "none"
+                                            << "TMPDIR missing"
+                                            << "kestrim-sim-1"
+                                            << "";
     QTest::newRow("a path, not a name") << "private"
                                         << "none"
                                         << "/run/postgresql/.s.PGSQL.5432"
@@ -313,7 +450,8 @@ void TestPortMap::socketsLiveInAPrivateFolder()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", runtimeDir.toUtf8());
-    qputenv("TMPDIR", temp.toUtf8());
+    qputenv("TMPDIR",
+            fallback == "TMPDIR missing" ? scratch.filePath("missing").toUtf8() : temp.toUtf8());
     QString error;
     const QString path = PrivateSocket::Resolve(name, &error);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
@@ -321,6 +459,8 @@ void TestPortMap::socketsLiveInAPrivateFolder()
     if (folder.isEmpty()) {
         QVERIFY(path.isEmpty());
         QVERIFY(!error.isEmpty());
+        if (fallback == "TMPDIR missing")
+            QVERIFY2(error.contains(QStringLiteral("(TMPDIR) is not a folder")), qPrintable(error));
         return;
     }
     QVERIFY2(!path.isEmpty(), qPrintable(error));

@@ -22,8 +22,8 @@ const TEXTS = {
     boardDown: "The board cannot be reached. Retrying…",
     boardDownSince: "The board cannot be reached; its last answer came at {time}, {age} ago. Shown is what it sent then. Retrying…",
     dayFormat: "YYYY-MM-DD",
-    serverDown: "The records server cannot be reached ({error}). Shown is what was read {age} ago, at {time}.",
-    serverDownNothing: "The records server cannot be reached ({error}). Nothing has been read yet.",
+    serverDown: "The records server cannot be reached (the board's log says why). Shown is what was read {age} ago, at {time}.",
+    serverDownNothing: "The records server cannot be reached (the board's log says why). Nothing has been read yet.",
     reading: "Reading the records of this day…",
     serverSlow: "The records server has not answered for {age}. Shown is what was read at {time}.",
     updated: "Read from the records server at {time}.",
@@ -48,8 +48,8 @@ const TEXTS = {
     boardDown: "无法连接看板程序，正在重试…",
     boardDownSince: "无法连接看板程序；最后一次应答在 {time}（{age}前），显示的是当时的数据，正在重试…",
     dayFormat: "年-月-日",
-    serverDown: "无法连接记录服务器（{error}）。显示的是 {age}前（{time}）读取的数据。",
-    serverDownNothing: "无法连接记录服务器（{error}），还没有读到任何数据。",
+    serverDown: "无法连接记录服务器（原因见看板程序的日志）。显示的是 {age}前（{time}）读取的数据。",
+    serverDownNothing: "无法连接记录服务器（原因见看板程序的日志），还没有读到任何数据。",
     reading: "正在读取这一天的记录…",
     serverSlow: "记录服务器已有 {age}没有应答。显示的是 {time} 读取的数据。",
     updated: "{time} 从记录服务器读取。",
@@ -229,9 +229,9 @@ function draw(answer) {
   if (!answer.known && answer.reachable) {
     showBanner(T.reading);
   } else if (!answer.known) {
-    showBanner(say(T.serverDownNothing, { error: answer.error }));
+    showBanner(say(T.serverDownNothing, {}));
   } else if (!answer.reachable) {
-    showBanner(say(T.serverDown, { error: answer.error, age: age(answer.ageSeconds), time: clock(answer.readAt) }));
+    showBanner(say(T.serverDown, { age: age(answer.ageSeconds), time: clock(answer.readAt) }));
   } else if (answer.stale) {
     showBanner(say(T.serverSlow, { age: age(answer.ageSeconds), time: clock(answer.readAt) }));
   } else {

@@ -82,8 +82,10 @@ bool CMscomm::open(int portNumber, const QString &settingsText)
     }
 
     if (QString reason; !PortMap::IsOpenable(device, &reason)) {
+        const QString why =
+            reason == PortMap::NotSerialText() ? QString() : QStringLiteral(": ") + reason;
         qCWarning(lcSerial).noquote() << PortMap::PortName(portNumber) + u' ' +
-                                             m_portMap.describe(portNumber) +
+                                             m_portMap.describe(portNumber) + why +
                                              QStringLiteral(": it was not opened");
         fail(QSerialPort::DeviceNotFoundError, reason);
         return false;
@@ -106,6 +108,16 @@ bool CMscomm::open(int portNumber, const QString &settingsText)
         m_port.clearError();
         return false;
     }
+#if !defined(Q_OS_WIN)
+    if (QString reason; !PortMap::OpenedIsAllowed(int(m_port.handle()), &reason)) {
+        m_port.close();
+        qCWarning(lcSerial).noquote() << PortMap::PortName(portNumber) + u' ' +
+                                             m_portMap.describe(portNumber) + QStringLiteral(": ") +
+                                             reason + QStringLiteral("; it was not opened");
+        fail(QSerialPort::PermissionError, reason);
+        return false;
+    }
+#endif
     // A pseudo-terminal has no modem lines; the thermometer does not need RTS to talk.
     if (!m_port.setRequestToSend(true)) {
         qCInfo(lcSerial) << "RTS not available on" << device << ":" << m_port.errorString();
@@ -178,11 +190,12 @@ void CMscomm::handleError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
         error == QSerialPort::WriteError) {
         // Qt's text here is often a stale one from an earlier call (a hung-up pseudo-terminal
-        // reports "Inappropriate ioctl for device"), so the operator gets a plain reason.
+        // reports "Inappropriate ioctl for device" or "File exists"), so the operator gets a
+        // plain reason and the log the kind of error alone.
         const QString reason = error == QSerialPort::WriteError
                                    ? tr("the device stopped accepting data")
                                    : tr("the device was unplugged or closed");
-        qCInfo(lcSerial) << "port error" << error << m_port.errorString();
+        qCInfo(lcSerial) << "port error" << error;
         lose(error, reason);
     }
 }

@@ -8,7 +8,9 @@
 #include <QSerialPortInfo>
 
 #if !defined(Q_OS_WIN)
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
 #include <sys/sysmacros.h>
@@ -20,13 +22,19 @@ namespace {
 constexpr qint64 kMaxEntrySize = 4096;
 
 #if defined(Q_OS_LINUX)
+bool IsPseudoTerminal(dev_t device)
+{
+    const unsigned major = ::major(device);
+    return major >= 136 && major <= 143;
+}
+
 // The tty layer's devices: serial adapters and modems (registered in sysfs as class "tty") and
 // the pseudo-terminals, whose slaves (majors 136-143) sysfs does not list.
 bool IsTtyDevice(dev_t device)
 {
-    const unsigned major = ::major(device);
-    if (major >= 136 && major <= 143)
+    if (IsPseudoTerminal(device))
         return true;
+    const unsigned major = ::major(device);
     const QString subsystem =
         QFileInfo(QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(device)))
             .canonicalFilePath();
@@ -36,7 +44,58 @@ bool IsTtyDevice(dev_t device)
 }
 #endif
 
+#if !defined(Q_OS_WIN)
+gid_t DialoutGroup()
+{
+    const group *found = ::getgrnam("dialout");
+    return found ? found->gr_gid : gid_t(-1);
+}
+
+// Whether a tty with this status is this user's to read: another user's terminal would hand
+// their keystrokes, or whatever they send, to this desk as readings.
+bool TtyAllowed(const struct stat &status, QString *reason)
+{
+    bool pty = false;
+#if defined(Q_OS_LINUX)
+    pty = IsPseudoTerminal(status.st_rdev);
+#endif
+    if (PortMap::TtyOwnerAllowed(pty, status.st_uid, status.st_gid, ::getuid(), DialoutGroup()))
+        return true;
+    if (reason)
+        *reason = PortMap::OtherUsersText(status.st_uid);
+    return false;
+}
+#endif
+
 } // namespace
+
+bool PortMap::TtyOwnerAllowed(bool pseudoTerminal, uint owner, uint group, uint self, uint dialout)
+{
+    if (owner == self)
+        return true;
+    // A pseudo-terminal is made by a program for its user (a simulator, a terminal): any other
+    // user's is never the thermometer.
+    if (pseudoTerminal)
+        return false;
+    // Serial adapters belong to root, or to the group "dialout" whose members may use them.
+    return owner == 0 || group == dialout;
+}
+
+QString PortMap::OtherUsersText(uint owner)
+{
+    return QStringLiteral("a terminal of another user (uid %1), not this user's serial port")
+        .arg(owner);
+}
+
+#if !defined(Q_OS_WIN)
+bool PortMap::OpenedIsAllowed(int descriptor, QString *reason)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode))
+        return true;
+    return TtyAllowed(status, reason);
+}
+#endif
 
 QString PortMap::NotSerialText()
 {
@@ -61,7 +120,7 @@ bool PortMap::IsOpenable(const QString &device, QString *reason)
 #endif
     if (!serial && reason)
         *reason = NotSerialText();
-    return serial;
+    return serial && TtyAllowed(status, reason);
 #endif
 }
 
@@ -148,8 +207,11 @@ QString PortMap::describe(int portNumber) const
     const QString path = entryPath(portNumber);
     const QFileInfo entry(path);
     const QString shown = QDir::toNativeSeparators(m_base.relativeFilePath(path));
-    const QString notSerial =
-        IsOpenable(device(portNumber)) ? QString() : QStringLiteral(" (%1)").arg(NotSerialText());
+    // Another user's terminal is a serial port still; the refusal says whose it is.
+    QString reason;
+    const QString notSerial = IsOpenable(device(portNumber), &reason) || reason != NotSerialText()
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(NotSerialText());
 #ifndef Q_OS_WIN
     if (entry.isSymLink()) {
         const QString target = entry.symLinkTarget();

@@ -35,8 +35,20 @@ public:
     // character device; on Windows a COM name). Anything else (a named pipe, a socket, a
     // regular file, /dev/zero, a disk) is never opened; `reason` then says it is not a serial
     // port.
+    // A tty must also be this user's to read: a pseudo-terminal only when this user owns it,
+    // another tty when this user, root or the group "dialout" owns it (as serial adapters);
+    // `reason` then says whose it is.
     static bool IsOpenable(const QString &device, QString *reason = nullptr);
     static QString NotSerialText();
+    static QString OtherUsersText(uint owner);
+    // The owner rule alone, for a tty owned by `owner` and `group`, for user `self`.
+    static bool TtyOwnerAllowed(bool pseudoTerminal, uint owner, uint group, uint self,
+                                uint dialout);
+#if !defined(Q_OS_WIN)
+    // The owner rule for a device already opened (the name may have been pointed elsewhere
+    // since it was checked).
+    static bool OpenedIsAllowed(int descriptor, QString *reason);
+#endif
 
     // The device to open for COMn.
     QString device(int portNumber) const;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #if !defined(Q_OS_WIN)
@@ -39,7 +40,17 @@ QString Folder(QString *error)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && Private(runtime))
         return QDir::cleanPath(runtime);
-    const QString own = QDir::tempPath() + QStringLiteral("/kestrim-%1").arg(::getuid());
+    // A TMPDIR naming a folder that is not there must not move the folder elsewhere (Qt then
+    // gives an empty path, and the folder would be made at the root).
+    const QString temporary = QDir::tempPath();
+    if (temporary.isEmpty() || !QDir::isAbsolutePath(temporary) || !QFileInfo(temporary).isDir() ||
+        QDir(temporary).isRoot()) {
+        *error = QStringLiteral("the temporary folder \"%1\" (TMPDIR) is not a folder; no local "
+                                "socket is used")
+                     .arg(qEnvironmentVariable("TMPDIR", temporary));
+        return {};
+    }
+    const QString own = temporary + QStringLiteral("/kestrim-%1").arg(::getuid());
     // Made with no access for anyone else; a folder already there must be this user's own and
     // closed to others (someone else may have made it first, to listen in).
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {

@@ -8,8 +8,30 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
+
+// The highest limit the thermometer's two-byte field of tenths can carry.
+const float kHighestLimit = DecodeTenths(0xFFFF);
+
+// "38.0", "100": digits with at most one point. Qt also reads "1e38", "nan" and "inf" as
+// numbers; none of them is a limit the thermometer reported.
+bool PlainNumber(QStringView text)
+{
+    bool point = false;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (c >= u'0' && c <= u'9')
+            digit = true;
+        else
+            return false;
+    }
+    return digit;
+}
 
 const QLatin1String kSettingsEnding("-settings.txt");
 
@@ -109,8 +131,12 @@ std::optional<DaySettingsLine> ParseDaySettingsLine(QStringView text)
         }
     if (!modeKnown || !fields[5].endsWith(fields[3]))
         return std::nullopt;
-    line.alarmLimit = fields[5].chopped(1).toFloat(&ok);
-    if (!ok)
+    // A limit beyond what the thermometer can carry is no limit it reported, and would not
+    // survive a conversion to the other unit.
+    const QStringView limit = fields[5].chopped(1);
+    line.alarmLimit = limit.toFloat(&ok);
+    if (!ok || !PlainNumber(limit) || !std::isfinite(line.alarmLimit) || line.alarmLimit < 0.0f ||
+        line.alarmLimit > kHighestLimit)
         return std::nullopt;
     return line;
 }
@@ -143,16 +169,32 @@ DaySettings DaySettings::Read(const QString &dayFilePath, const QString &previou
                 settings.m_carried = before.last();
         }
     }
+    // The lines ordered by the quantity they start at, each with the latest line in file
+    // order among those starting at or before it: a reading's settings are then one search
+    // away, however many lines and readings a day holds.
+    const QList<DaySettingsLine> &lines = settings.m_lines;
+    std::vector<qsizetype> sorted(lines.size());
+    std::iota(sorted.begin(), sorted.end(), qsizetype(0));
+    std::stable_sort(sorted.begin(), sorted.end(), [&lines](qsizetype a, qsizetype b) {
+        return lines[a].nextQuantity < lines[b].nextQuantity;
+    });
+    settings.m_starts.reserve(sorted.size());
+    settings.m_order.reserve(sorted.size());
+    for (const qsizetype at : sorted) {
+        settings.m_starts.push_back(lines[at].nextQuantity);
+        settings.m_order.push_back(
+            settings.m_order.empty() ? at : std::max(at, settings.m_order.back()));
+    }
     return settings;
 }
 
+// The line in force is the last in file order of those starting at or before the reading.
 std::optional<DaySettingsLine> DaySettings::inForce(quint64 quantity) const
 {
-    std::optional<DaySettingsLine> found = m_carried;
-    for (const DaySettingsLine &line : m_lines)
-        if (line.nextQuantity <= quantity)
-            found = line;
-    return found;
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), quantity);
+    if (after == m_starts.begin())
+        return m_carried;
+    return m_lines[m_order[after - m_starts.begin() - 1]];
 }
 
 bool RenumberDaySettings(const QString &dayFilePath, const RecordRows &before,

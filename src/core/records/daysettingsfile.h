@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <optional>
+#include <vector>
 
 struct DaySettingsLine {
     QTime time;
@@ -63,6 +64,9 @@ public:
 private:
     QList<DaySettingsLine> m_lines;
     std::optional<DaySettingsLine> m_carried;
+    // The lines' starting quantities in order, and for each the line in force from there.
+    std::vector<quint64> m_starts;
+    std::vector<qsizetype> m_order;
 };
 
 // After a deletion renumbered the day file from `before` to `after` (`after` keeps some of
