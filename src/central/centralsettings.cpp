@@ -14,7 +14,7 @@
 #include <QUuid>
 
 #if KESTRIM_CENTRAL
-#include <libpq-fe.h>
+#include "libpq.h"
 #endif
 
 namespace {
@@ -23,7 +23,8 @@ namespace {
 int ClientLibraryVersion()
 {
 #if KESTRIM_CENTRAL
-    return PQlibVersion();
+    const LibPq *pq = LoadLibPq();
+    return pq ? pq->PQlibVersion() : 0;
 #else
     return 0;
 #endif

@@ -1,8 +1,7 @@
 #include "pgconnection.h"
 
+#include "libpq.h"
 #include "logging.h"
-
-#include <libpq-fe.h>
 
 #include <QRegularExpression>
 
@@ -32,7 +31,7 @@ QString Message(const char *text)
 QString StartFailure(PGconn *conn, bool *passwordRefused)
 {
     static const QRegularExpression code(QStringLiteral("(FATAL|ERROR):  ([0-9A-Z]{5}): "));
-    QString text = QString::fromUtf8(PQerrorMessage(conn));
+    QString text = QString::fromUtf8(Pq().PQerrorMessage(conn));
     const QRegularExpressionMatch found = code.match(text);
     // 28P01: invalid_password; libpq's own words when it had no password to give.
     *passwordRefused = (found.hasMatch() && found.captured(2) == QStringLiteral("28P01")) ||
@@ -48,22 +47,22 @@ QString StartFailure(PGconn *conn, bool *passwordRefused)
 } // namespace
 
 PgResult::PgResult(pg_result *result)
-    : m_result(result, PQclear)
+    : m_result(result, Pq().PQclear)
 {}
 
 int PgResult::rows() const
 {
-    return m_result ? PQntuples(m_result.get()) : 0;
+    return m_result ? Pq().PQntuples(m_result.get()) : 0;
 }
 
 QString PgResult::text(int row, int column) const
 {
-    return QString::fromUtf8(PQgetvalue(m_result.get(), row, column));
+    return QString::fromUtf8(Pq().PQgetvalue(m_result.get(), row, column));
 }
 
 bool PgResult::isNull(int row, int column) const
 {
-    return PQgetisnull(m_result.get(), row, column) != 0;
+    return Pq().PQgetisnull(m_result.get(), row, column) != 0;
 }
 
 PgConnection::PgConnection(CentralSettings settings, const QString &purpose)
@@ -78,18 +77,18 @@ PgConnection::~PgConnection()
 
 bool PgConnection::isOpen() const
 {
-    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+    return m_conn && Pq().PQstatus(m_conn) == CONNECTION_OK;
 }
 
 int PgConnection::socket() const
 {
-    return m_conn ? PQsocket(m_conn) : -1;
+    return m_conn ? Pq().PQsocket(m_conn) : -1;
 }
 
 void PgConnection::close()
 {
     if (m_conn)
-        PQfinish(m_conn);
+        Pq().PQfinish(m_conn);
     m_conn = nullptr;
 }
 
@@ -119,6 +118,9 @@ bool PgConnection::connect()
     close();
     if (m_aborted)
         return failLost(QStringLiteral("stopped"));
+    QString unavailable;
+    if (!LoadLibPq(&unavailable))
+        return failLost(unavailable);
     const QList<QPair<QString, QString>> parameters = m_settings.connectParameters(m_purpose);
     std::vector<QByteArray> texts;
     texts.reserve(size_t(parameters.size()) * 2);
@@ -132,12 +134,12 @@ bool PgConnection::connect()
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     const QDeadlineTimer deadline(m_settings.answerLimitMs);
-    m_conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+    m_conn = Pq().PQconnectStartParams(keywords.data(), values.data(), 0);
     if (!m_conn)
         return failLost(QStringLiteral("out of memory"));
-    if (PQstatus(m_conn) == CONNECTION_BAD)
-        return failLost(Message(PQerrorMessage(m_conn)));
-    PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE);
+    if (Pq().PQstatus(m_conn) == CONNECTION_BAD)
+        return failLost(Message(Pq().PQerrorMessage(m_conn)));
+    Pq().PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK) {
         if (state == PGRES_POLLING_FAILED) {
@@ -149,14 +151,14 @@ bool PgConnection::connect()
         }
         if (!wait(state == PGRES_POLLING_WRITING, deadline))
             return false;
-        state = PQconnectPoll(m_conn);
+        state = Pq().PQconnectPoll(m_conn);
     }
-    PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
-    if (PQsetnonblocking(m_conn, 1) != 0)
-        return failLost(Message(PQerrorMessage(m_conn)));
+    Pq().PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
+    if (Pq().PQsetnonblocking(m_conn, 1) != 0)
+        return failLost(Message(Pq().PQerrorMessage(m_conn)));
     m_failure = Failure::None;
     qCInfo(lcCentral).noquote() << "the" << m_purpose << "connected to" << m_settings.identity()
-                                << (PQsslInUse(m_conn) ? "over TLS" : "without TLS");
+                                << (Pq().PQsslInUse(m_conn) ? "over TLS" : "without TLS");
     return true;
 }
 
@@ -169,9 +171,9 @@ bool PgConnection::wait(bool forWriting, QDeadlineTimer deadline)
         if (left <= 0)
             return failLost(QStringLiteral("the server did not answer within %1 s")
                                 .arg(m_settings.answerLimitMs / 1000.0));
-        const int socket = PQsocket(m_conn);
+        const int socket = Pq().PQsocket(m_conn);
         if (socket < 0)
-            return failLost(Message(PQerrorMessage(m_conn)));
+            return failLost(Message(Pq().PQerrorMessage(m_conn)));
 #ifdef Q_OS_WIN
         WSAPOLLFD watched{SOCKET(socket), SHORT(forWriting ? POLLWRNORM : POLLRDNORM), 0};
         const int ready = WSAPoll(&watched, 1, int(std::min<qint64>(left, kSliceMs)));
@@ -210,51 +212,51 @@ bool PgConnection::run(const QString &sql, const QStringList &values, PgResult *
         texts.push_back(value.toUtf8());
         parameters.push_back(texts.back().constData());
     }
-    if (!PQsendQueryParams(m_conn, statement.constData(), int(parameters.size()), nullptr,
-                           parameters.data(), nullptr, nullptr, 0))
-        return failLost(Message(PQerrorMessage(m_conn)));
+    if (!Pq().PQsendQueryParams(m_conn, statement.constData(), int(parameters.size()), nullptr,
+                                parameters.data(), nullptr, nullptr, 0))
+        return failLost(Message(Pq().PQerrorMessage(m_conn)));
     // What libpq could not send at once.
-    for (int flushed = PQflush(m_conn); flushed != 0; flushed = PQflush(m_conn)) {
+    for (int flushed = Pq().PQflush(m_conn); flushed != 0; flushed = Pq().PQflush(m_conn)) {
         if (flushed < 0)
-            return failLost(Message(PQerrorMessage(m_conn)));
+            return failLost(Message(Pq().PQerrorMessage(m_conn)));
         if (!wait(true, deadline))
             return false;
-        if (!PQconsumeInput(m_conn))
-            return failLost(Message(PQerrorMessage(m_conn)));
+        if (!Pq().PQconsumeInput(m_conn))
+            return failLost(Message(Pq().PQerrorMessage(m_conn)));
     }
     PgResult last;
     pg_result *failed = nullptr;
     for (;;) {
-        while (PQisBusy(m_conn)) {
+        while (Pq().PQisBusy(m_conn)) {
             if (!wait(false, deadline)) {
                 if (failed)
-                    PQclear(failed);
+                    Pq().PQclear(failed);
                 return false;
             }
-            if (!PQconsumeInput(m_conn)) {
+            if (!Pq().PQconsumeInput(m_conn)) {
                 if (failed)
-                    PQclear(failed);
-                return failLost(Message(PQerrorMessage(m_conn)));
+                    Pq().PQclear(failed);
+                return failLost(Message(Pq().PQerrorMessage(m_conn)));
             }
         }
-        pg_result *next = PQgetResult(m_conn);
+        pg_result *next = Pq().PQgetResult(m_conn);
         if (!next)
             break;
-        const ExecStatusType status = PQresultStatus(next);
+        const ExecStatusType status = Pq().PQresultStatus(next);
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
             last = PgResult(next);
         } else if (!failed) {
             failed = next;
         } else {
-            PQclear(next);
+            Pq().PQclear(next);
         }
     }
     if (failed) {
-        const char *primary = PQresultErrorField(failed, PG_DIAG_MESSAGE_PRIMARY);
-        m_error = Message(primary ? primary : PQresultErrorMessage(failed));
-        m_sqlState = QString::fromLatin1(PQresultErrorField(failed, PG_DIAG_SQLSTATE));
-        PQclear(failed);
-        if (PQstatus(m_conn) != CONNECTION_OK)
+        const char *primary = Pq().PQresultErrorField(failed, PG_DIAG_MESSAGE_PRIMARY);
+        m_error = Message(primary ? primary : Pq().PQresultErrorMessage(failed));
+        m_sqlState = QString::fromLatin1(Pq().PQresultErrorField(failed, PG_DIAG_SQLSTATE));
+        Pq().PQclear(failed);
+        if (Pq().PQstatus(m_conn) != CONNECTION_OK)
             return failLost(m_error);
         m_failure = m_sqlState.startsWith(QStringLiteral("22")) ||
                             m_sqlState.startsWith(QStringLiteral("23"))
@@ -262,8 +264,8 @@ bool PgConnection::run(const QString &sql, const QStringList &values, PgResult *
                         : Failure::Refused;
         return false;
     }
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        return failLost(Message(PQerrorMessage(m_conn)));
+    if (Pq().PQstatus(m_conn) != CONNECTION_OK)
+        return failLost(Message(Pq().PQerrorMessage(m_conn)));
     m_failure = Failure::None;
     if (result)
         *result = last;
