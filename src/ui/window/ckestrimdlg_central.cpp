@@ -73,7 +73,7 @@ void CKestrimDlg::ShowCentralStatus(const CentralStatus &status)
     m_centralStatus = status;
     if (!m_centralSender)
         return;
-    const QString text = CentralStatusText(status, m_language);
+    const QString text = CentralStatusText(status, language());
     if (m_statusBar->paneText(kCentralPane) == text)
         return;
     m_statusBar->setPaneText(kCentralPane, text);

@@ -19,7 +19,7 @@ QDate CKestrimDlg::Today() const
 // Told once per index: its PATH is not followed.
 void CKestrimDlg::ShowDamagedIndex(const QString &indexPath)
 {
-    m_seams.prompts->message(this, DamagedIndexText(m_language, indexPath),
+    m_seams.prompts->message(this, DamagedIndexText(language(), indexPath),
                              QStringLiteral("damaged index"));
 }
 
@@ -48,7 +48,7 @@ void CKestrimDlg::ShowRecordMessage(RecordMessage message, const QString &path,
 {
     if (!path.isEmpty())
         qCWarning(lcApp) << "records:" << path << reason;
-    m_seams.prompts->message(this, RecordMessageText(message, m_language, path, reason));
+    m_seams.prompts->message(this, RecordMessageText(message, language(), path, reason));
 }
 
 // Past midnight the date pane and the title line follow the new day; the desk has already moved
