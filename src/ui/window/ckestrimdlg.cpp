@@ -63,7 +63,6 @@ CKestrimDlg::CKestrimDlg(KestrimSeams seams, QWidget *parent)
                    Qt::WindowCloseButtonHint);
     m_station = new Station({m_seams.clock, m_seams.speechEngine}, this);
     m_station->port().setObjectName(QString::number(IDC_SERIAL));
-    m_recordModel = m_station->listModel();
     m_connectSettleTimer.setSingleShot(true);
     m_connectSettleTimer.setInterval(kConnectSettleMs);
     CreateFromTemplate();
@@ -248,9 +247,10 @@ void CKestrimDlg::WireStation()
     connect(m_station, &Station::commandRefused, this, &CKestrimDlg::OnCommandRefused);
     connect(m_station, &Station::settingsUnconfirmed, this, &CKestrimDlg::OnSettingsUnconfirmed);
     connect(m_station, &Station::commandsDropped, this, &CKestrimDlg::OnCommandsDropped);
-    connect(m_recordModel, &RecordListModel::modelReset, this, &CKestrimDlg::UpdateSaveAs);
-    connect(m_recordModel, &RecordListModel::rowsInserted, this, &CKestrimDlg::UpdateSaveAs);
-    connect(m_recordModel, &RecordListModel::rowsRemoved, this, &CKestrimDlg::UpdateSaveAs);
+    RecordListModel *list = m_station->listModel();
+    connect(list, &RecordListModel::modelReset, this, &CKestrimDlg::UpdateSaveAs);
+    connect(list, &RecordListModel::rowsInserted, this, &CKestrimDlg::UpdateSaveAs);
+    connect(list, &RecordListModel::rowsRemoved, this, &CKestrimDlg::UpdateSaveAs);
 }
 
 void CKestrimDlg::setVisible(bool visible)
@@ -301,13 +301,9 @@ void CKestrimDlg::resizeEvent(QResizeEvent *event)
 void CKestrimDlg::OnClockTick()
 {
     const QDateTime now = m_seams.clock->now();
-    m_timeText = now.toString(QStringLiteral("HH:mm:ss"));
     if (m_statusBar)
-        m_statusBar->setPaneText(3, m_timeText);
-    const QDate today = now.isValid() ? now.date() : QDate();
-    m_year = today.isValid() ? today.year() : 0;
-    m_month = today.isValid() ? today.month() : 0;
-    m_day = today.isValid() ? today.day() : 0;
+        m_statusBar->setPaneText(3, now.toString(QStringLiteral("HH:mm:ss")));
+    m_shownDay = now.isValid() ? now.date() : QDate();
     m_station->checkDay();
 }
 

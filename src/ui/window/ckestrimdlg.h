@@ -88,7 +88,7 @@ public:
     // The interface language.
     Language language() const { return m_station->language(); }
     // The day the clock and the title line stand at; invalid while the clock gives no time.
-    QDate shownDay() const { return QDate(m_year, m_month, m_day); }
+    QDate shownDay() const { return m_shownDay; }
     // The header line of a CSV export, in the interface language.
     const QString &csvHeader() const { return m_csvHeader; }
 
@@ -237,9 +237,7 @@ private:
 
     QIcon m_icon;
     // A font that is not set leaves the control in the dialog's font.
-    std::optional<QFont> m_fontReading, m_fontVerdict, m_fontTitle, m_fontStatus;
-    // Backgrounds of the reading and the verdict.
-    std::optional<QColor> m_colourReading, m_colourVerdict;
+    std::optional<QFont> m_fontVerdict, m_fontTitle;
     CRaisedButton *m_buttonSaveAs = nullptr;
     CRaisedButton *m_buttonChinese = nullptr;
     CRaisedButton *m_buttonEnglish = nullptr;
@@ -251,11 +249,9 @@ private:
     qint32 m_windowHeight = 0;
     // The desk: port, thermometer, the day's records, the list's model and the voice.
     Station *m_station = nullptr;
-    RecordListModel *m_recordModel = nullptr;
     QString m_csvHeader;
-    qint32 m_year = 0, m_month = 0, m_day = 0;
-    QString m_monthNames = QStringLiteral("Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec");
-    QString m_timeText;
+    // The day the clock and the title line stand at.
+    QDate m_shownDay;
     // The desk as last drawn: what changed since is drawn again.
     DeskView m_drawn;
     // The pause after a settings report before Connect takes the next click; a disconnect

@@ -44,11 +44,7 @@ bool CKestrimDlg::OnInitDialog()
     m_comboAlarm->setCurrentIndex(-1);
     m_staticUnit->setText(QStringLiteral("C"));
     m_fontVerdict = PointFont(kFaceHeiti, 30);
-    m_fontReading = PointFont(kFaceArial, 30);
     m_fontTitle = PointFont(kFaceKaiti, 14);
-    m_fontStatus = PointFont(kFaceArial, 14);
-    m_colourReading = kNormalColour;
-    m_colourVerdict = kNormalColour;
     m_staticStatus->setText(QStringLiteral("fail"));
     ShowTitleLine(m_seams.clock->now().date());
     {
@@ -94,23 +90,23 @@ bool CKestrimDlg::InitialiseCom()
 // The title line shows the window's day in the interface language.
 void CKestrimDlg::ShowTitleLine(const QDate &day)
 {
-    m_year = day.year();
-    m_month = day.month();
-    m_day = day.day();
+    m_shownDay = day;
     ShowTitleLine();
 }
 
 // "Jan 5,2024 Temp. Statistics" or "2024年01月05日温度采集信息表"
 void CKestrimDlg::ShowTitleLine()
 {
-    const QStringList months = SplitFields(m_monthNames);
-    m_staticTitle->setText(
-        TitleLineText(months.value(m_month - 1), m_year, m_month, m_day, language()));
+    static const QStringList months =
+        SplitFields(QStringLiteral("Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec"));
+    // An invalid day reads as year, month and day 0.
+    m_staticTitle->setText(TitleLineText(months.value(m_shownDay.month() - 1), m_shownDay.year(),
+                                         m_shownDay.month(), m_shownDay.day(), language()));
 }
 
 void CKestrimDlg::SetUpRecordList()
 {
-    m_recordList->setModel(m_recordModel);
+    m_recordList->setModel(m_station->listModel());
     m_recordList->setShowGrid(true);
     m_recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_recordList->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -32,7 +32,7 @@ void CKestrimDlg::SwitchLanguage(Language language)
     m_statusBar->setPaneText(0, Texts::kPaneDate.in(language));
     m_statusBar->setPaneText(2, Texts::kPaneTime.in(language));
     m_statusBar->setPaneText(4, Texts::kPaneEnvironment.in(language));
-    SetListColumnCaptions(*m_recordModel, language);
+    SetListColumnCaptions(*m_station->listModel(), language);
     for (int column = 0; column < int(kListColumns.size()); ++column)
         m_recordList->horizontalHeader()->resizeSection(
             column, kListColumns[size_t(column)].width(language));

@@ -111,7 +111,6 @@ void CKestrimDlg::Show(const DeskView &view)
                                    : QString());
 
     m_staticReading->setText(view.reading);
-    m_colourReading = view.abnormal ? kAbnormalColour : kNormalColour;
     // A verdict judged anew takes the font of its language and length.
     if (view.verdictJudged != m_drawn.verdictJudged && view.verdict != Verdict::None)
         m_fontVerdict = VerdictFont(view.verdict);
@@ -227,7 +226,6 @@ void CKestrimDlg::ShowVerdict(Verdict verdict, Language language)
         return;
     }
     m_staticVerdict->show();
-    m_colourVerdict = verdict == Verdict::Abnormal ? kAbnormalColour : kNormalColour;
     m_staticVerdict->setText(VerdictText(verdict, language));
 }
 
@@ -253,9 +251,12 @@ void CKestrimDlg::ApplyControlColours()
         label->setPalette(palette);
         label->setFont(font ? *font : label->parentWidget()->font());
     };
-    paint(m_staticVerdict, m_colourVerdict, Qt::white, m_fontVerdict);
-    paint(m_staticReading, m_colourReading, Qt::white, m_fontReading);
+    const DeskView &shown = m_drawn;
+    paint(m_staticVerdict, shown.verdict == Verdict::Abnormal ? kAbnormalColour : kNormalColour,
+          Qt::white, m_fontVerdict);
+    paint(m_staticReading, shown.abnormal ? kAbnormalColour : kNormalColour, Qt::white,
+          PointFont(kFaceArial, 30));
     paint(m_staticTitle, std::nullopt, Qt::black, m_fontTitle);
-    paint(m_staticStatus, std::nullopt,
-          m_station->view().portOpen() ? QColor(0, 255, 0) : QColor(255, 0, 0), m_fontStatus);
+    paint(m_staticStatus, std::nullopt, shown.portOpen() ? QColor(0, 255, 0) : QColor(255, 0, 0),
+          PointFont(kFaceArial, 14));
 }

@@ -26,7 +26,8 @@ void CKestrimDlg::ShowDamagedIndex(const QString &indexPath)
 // The row the desk has just listed comes into view, selected, and the one before it no longer.
 void CKestrimDlg::ScrollToNewRecord()
 {
-    const QModelIndex row = m_recordModel->index(m_recordModel->rowCount() - 1, 0);
+    const QModelIndex row =
+        m_station->listModel()->index(m_station->listModel()->rowCount() - 1, 0);
     // Lay the list out first: the scroll range must already hold the new row (and the scroll
     // bars their final place) for the row to end up wholly in view.
     m_recordList->doItemsLayout();
@@ -40,7 +41,7 @@ void CKestrimDlg::ScrollToNewRecord()
 
 void CKestrimDlg::UpdateSaveAs()
 {
-    m_buttonSaveAs->setEnabled(m_recordModel->rowCount() > 0);
+    m_buttonSaveAs->setEnabled(m_station->listModel()->rowCount() > 0);
 }
 
 void CKestrimDlg::ShowRecordMessage(RecordMessage message, const QString &path,
