@@ -2,6 +2,7 @@
 
 #include "device/cmscomm.h"
 #include "logging.h"
+#include "reception/temperature.h"
 #include "records/recordlistmodel.h"
 #include "speech/speechenginechain.h"
 
@@ -34,11 +35,43 @@ Station::Station(Parts parts, QObject *parent)
     connect(m_port, &CMscomm::received, m_thermometer,
             [this](const QByteArray &bytes) { m_thermometer->receive(bytes); });
     connect(m_port, &CMscomm::connectionLost, this, &Station::onPortLost);
+    connect(m_thermometer, &Thermometer::stateChanged, this, &Station::onStateChanged);
     connect(m_thermometer, &Thermometer::reportApplied, this, &Station::onReport);
-    connect(m_thermometer, &Thermometer::acknowledged, this, [this](bool success) {
-        if (success)
-            recordSettingsInForce();
+    connect(m_thermometer, &Thermometer::modelChanged, this, [this](MachineType model) {
+        refresh();
+        emit modelChanged(model);
     });
+    connect(m_thermometer, &Thermometer::reportRejected, this, &Station::reportRejected);
+    // The controls show the change at once, as pending.
+    connect(m_thermometer, &Thermometer::commandPending, this, [this] {
+        ++m_view.settingsDrawn;
+        refresh();
+    });
+    connect(m_thermometer, &Thermometer::acknowledged, this, &Station::onAcknowledged);
+    // No answer counts as a refusal: the controls go back to what the thermometer holds.
+    connect(m_thermometer, &Thermometer::acknowledgementMissing, this, [this](SettingField field) {
+        m_view.commandResult = QStringLiteral("fail");
+        ++m_view.settingsDrawn;
+        refresh();
+        emit acknowledgementMissing(field);
+    });
+    connect(m_thermometer, &Thermometer::commandRefused, this, [this](CommandRefusal reason) {
+        ++m_view.settingsDrawn;
+        refresh();
+        emit commandRefused(reason);
+    });
+    connect(m_thermometer, &Thermometer::commandsDropped, this,
+            [this](const QList<SettingField> &fields) {
+                ++m_view.settingsDrawn;
+                refresh();
+                emit commandsDropped(fields);
+            });
+    connect(m_thermometer, &Thermometer::environment, this, [this](float degrees, TempUnit unit) {
+        m_view.environment = TemperatureText(degrees, unit);
+        refresh();
+    });
+    connect(m_thermometer, &Thermometer::readingsHeld, this, &Station::onReadingsHeld);
+    connect(m_thermometer, &Thermometer::settingsUnconfirmed, this, &Station::settingsUnconfirmed);
     connect(m_thermometer, &Thermometer::measured, this, &Station::onMeasured);
     connect(m_thermometer, &Thermometer::noAnswer, this, &Station::onNoAnswer);
 }
@@ -92,6 +125,115 @@ void Station::disconnectPort()
     m_thermometer->portClosed();
 }
 
+void Station::setLanguage(Language language)
+{
+    m_view.language = language;
+    refresh();
+}
+
+void Station::setModel(MachineType model)
+{
+    m_thermometer->setModel(model);
+    refresh();
+}
+
+bool Station::changeSetting(SettingField field, int value, const QString &alarmText,
+                            int volumeIndex)
+{
+    if (field == SettingField::Unit || field == SettingField::Mode) {
+        m_view.commandResult.clear();
+        refresh();
+    }
+    return m_thermometer->sendCommand(field, value, alarmText, volumeIndex);
+}
+
+void Station::refresh()
+{
+    const device::Thermometer &t = *m_thermometer;
+    m_view.connection = t.state();
+    m_view.openedByOperator = t.openedByOperator();
+    m_view.port = t.portNumber();
+    m_view.model = t.model();
+    m_view.settings = t.shownSettings();
+    m_view.pro = t.proSettings();
+    m_view.confirmedUnit = t.unit();
+    m_view.confirmedAlarmLimit = t.settings().alarmLimitInUnit();
+    m_view.heldReadings = t.heldReadings();
+    emit changed(m_view);
+}
+
+void Station::onStateChanged(device::ConnectionState state)
+{
+    // Opening keeps the line as it stands: "fail", or "reconnecting…" while the lost port is
+    // opened again.
+    if (state == device::ConnectionState::Closed)
+        m_view.status = DeskStatus::Fail;
+    else if (state == device::ConnectionState::Reconnecting)
+        m_view.status = DeskStatus::Reconnecting;
+    refresh();
+}
+
+// A command taken shows its effect: a new unit redraws the reading, the environment temperature
+// and the alarm list in it; a new mode shows the verdict green until the next reading judges it
+// (body mode), or hides it. A refused one leaves the thermometer's settings, which the controls
+// show again until its report (asked for again) confirms them.
+void Station::onAcknowledged(bool success, SettingField field)
+{
+    if (!success) {
+        m_view.commandResult = QStringLiteral("fail");
+        ++m_view.settingsDrawn;
+        refresh();
+        emit acknowledged(success, field);
+        return;
+    }
+    recordSettingsInForce();
+    m_view.commandResult = QStringLiteral("success");
+    const TempUnit unit = m_thermometer->unit();
+    const bool celsius = unit == TempUnit::Celsius;
+    if (field == SettingField::Unit) {
+        if (m_lastReading && m_lastReading->measurement.isTemperature())
+            m_view.reading = TemperatureText(celsius ? m_lastReading->measurement.readingC
+                                                     : m_lastReading->measurement.readingF,
+                                             unit);
+        if (m_thermometer->hasEnvironment())
+            m_view.environment = TemperatureText(
+                celsius ? m_thermometer->envTempC() : m_thermometer->envTempF(), unit);
+        ++m_view.settingsDrawn;
+    } else if (field == SettingField::Mode) {
+        m_view.verdict = m_thermometer->mode() == WorkMode::Body ? Verdict::Normal : Verdict::None;
+        if (m_view.verdict != Verdict::None)
+            ++m_view.verdictJudged;
+    }
+    refresh();
+    emit acknowledged(success, field);
+}
+
+// While readings wait for the thermometer's settings nothing is shown that could be read in the
+// wrong unit.
+void Station::onReadingsHeld(int count)
+{
+    if (count > 0) {
+        m_view.reading = QStringLiteral("--.-");
+        m_view.verdict = Verdict::None;
+        m_view.status = DeskStatus::Waiting;
+    } else if (m_thermometer->state() == device::ConnectionState::Connected) {
+        m_view.status = DeskStatus::Success;
+    }
+    refresh();
+}
+
+// A reading with no verdict leaves the verdict as it stands (surface and count mode hide it).
+void Station::showReading(const Measurement &measurement)
+{
+    m_view.reading = measurement.testValue;
+    m_view.abnormal = measurement.verdict == Verdict::Abnormal;
+    if (measurement.verdict != Verdict::None) {
+        m_view.verdict = measurement.verdict;
+        ++m_view.verdictJudged;
+    }
+    refresh();
+}
+
 int Station::recordPort() const
 {
     // Before any port was opened (frames handed in directly) the fallback stands in.
@@ -102,6 +244,7 @@ void Station::heartbeat()
 {
     queryTick();
     checkDay();
+    emit ticked();
 }
 
 void Station::queryTick()
@@ -150,8 +293,11 @@ void Station::repeatAnnouncement()
 // The report that answers a Connect readies the day's records of the port and lists them.
 void Station::onReport(bool answersConnect)
 {
+    // The report decides what the settings controls show.
+    ++m_view.settingsDrawn;
     if (!answersConnect) {
         recordSettingsInForce();
+        refresh();
         return;
     }
     // Counted first: the settings line names the quantity of the port's next reading, and the
@@ -159,7 +305,9 @@ void Station::onReport(bool answersConnect)
     m_listModel->setRows(m_records.PrepareDayRecords(recordPort()));
     recordSettingsInForce();
     reportDamagedIndex();
-    announce(ConnectedSentence(m_language), SpeechLanguage(m_language));
+    announce(ConnectedSentence(m_view.language), SpeechLanguage(m_view.language));
+    m_view.status = DeskStatus::Success;
+    refresh();
     emit connected();
 }
 
@@ -172,8 +320,9 @@ void Station::onMeasured(const Measurement &measurement, const QDateTime &arrive
     reading.instant =
         arrived.isValid() && arrived.date() >= m_records.indexDay() ? arrived : m_clock->now();
     reading.port = recordPort();
+    showReading(measurement);
 
-    const Announcement said = AnnouncementOf(measurement, m_language);
+    const Announcement said = AnnouncementOf(measurement, m_view.language);
     if (!said.sentence.isEmpty())
         announce(said.sentence, said.speechLanguage,
                  said.urgent ? SpeechAnnouncer::Urgency::Urgent : SpeechAnnouncer::Urgency::Normal);

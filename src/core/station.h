@@ -5,12 +5,14 @@
 //                                                                   └─▶ readingStored
 //
 // It needs no window: the main window draws its state and forwards the operator's clicks, and
-// `kestrim --record` runs it alone. What a window would show (a problem with a file, a lost port)
-// comes out as signals.
+// `kestrim --record` runs it alone. What a window shows of it is one value, view(), drawn again
+// at each changed(); what a window must tell the operator once (a problem with a file, a lost
+// port, a refused command) comes out as signals of its own.
 #pragma once
 
 #include "bilingual.h"
 #include "clock.h"
+#include "deskview.h"
 #include "device/thermometer.h"
 #include "reception/measurement.h"
 #include "records/dayrecords.h"
@@ -66,8 +68,19 @@ public:
     const Clock &clock() const { return *m_clock; }
 
     // The operator's language: the sentences spoken and the texts of the signals.
-    Language language() const { return m_language; }
-    void setLanguage(Language language) { m_language = language; }
+    Language language() const { return m_view.language; }
+    void setLanguage(Language language);
+
+    // What the desk shows now.
+    const DeskView &view() const { return m_view; }
+    // The operator's choice of model; a report of another model's length changes it again.
+    void setModel(MachineType model);
+    // The operator's change of a setting; false when nothing was sent (commandRefused() says
+    // why). Asking for another unit or mode clears the last command's answer.
+    bool changeSetting(SettingField field, int value, const QString &alarmText = {},
+                       int volumeIndex = -1);
+    // Asks the thermometer for the environment temperature at once.
+    void queryEnvironment() { m_thermometer->queryEnvironment(); }
 
     // Starts the voice and the heartbeat, and resumes the day's count from its index.
     void start();
@@ -109,6 +122,10 @@ public:
     const std::optional<StoredReading> &lastReading() const { return m_lastReading; }
 
 signals:
+    // view() changed.
+    void changed(const DeskView &view);
+    // One heartbeat went by (after the day was checked): a clock shown can move on.
+    void ticked();
     // A reading was stored in the day file (and the warning file when abnormal) and listed.
     void readingStored(const StoredReading &reading);
     // A reading could not be stored; recordProblem() said why.
@@ -127,8 +144,22 @@ signals:
     void portLost(const QString &reason);
     // An operator's Connect got no settings report in time; the port is closed again.
     void noAnswer(int portNumber);
+    // The thermometer's own words, for the operator (see device::Thermometer).
+    void modelChanged(MachineType model);
+    void reportRejected();
+    void acknowledged(bool success, SettingField field);
+    void acknowledgementMissing(SettingField field);
+    void commandRefused(CommandRefusal reason);
+    void commandsDropped(const QList<SettingField> &fields);
+    void settingsUnconfirmed(int readings);
 
 private:
+    // The thermometer's state into view(), and changed().
+    void refresh();
+    void showReading(const Measurement &measurement);
+    void onStateChanged(device::ConnectionState state);
+    void onAcknowledged(bool success, SettingField field);
+    void onReadingsHeld(int count);
     void onReport(bool answersConnect);
     // The thermometer's settings, now in force, into the day's settings file, for the reports.
     void recordSettingsInForce();
@@ -149,7 +180,7 @@ private:
     RecordListModel *m_listModel = nullptr;
     std::unique_ptr<SpeechAnnouncer> m_announcer;
     std::unique_ptr<ClockTimer> m_heartbeat;
-    Language m_language = Language::English;
+    DeskView m_view;
     int m_fallbackPort = 1;
     bool m_started = false;
     std::optional<StoredReading> m_lastReading;

@@ -70,6 +70,8 @@ Step Ends()
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(device::ConnectionState)
+Q_DECLARE_METATYPE(DeskStatus)
 
 class TestStation : public QObject {
     Q_OBJECT
@@ -84,6 +86,8 @@ private slots:
     void heldReadingsAreReadInTheSettingsTheyWereSentIn_data();
     void heldReadingsAreReadInTheSettingsTheyWereSentIn();
     void settingsLineCountsThePortsOwnFile();
+    void viewFollowsTheDesk_data();
+    void viewFollowsTheDesk();
 
 private:
     // Bytes as the port hands them on.
@@ -359,6 +363,127 @@ void TestStation::settingsLineCountsThePortsOwnFile()
     const QByteArray settings = ReadFile("TempData/2026/12/20261211-04-settings.txt");
     QVERIFY2(settings.endsWith("08:00:05,3,R9Pro,F,body,99.5F\r\n"), settings.constData());
     QVERIFY(ReadFile("TempData/2026/12/20261211-04.txt").endsWith("3,08:00:05,97.7F,0.0F\r\n"));
+}
+
+void TestStation::viewFollowsTheDesk_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<device::ConnectionState>("connection");
+    QTest::addColumn<DeskStatus>("status");
+    QTest::addColumn<TempUnit>("unitShown");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<Verdict>("verdict");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("commandResult");
+
+    using device::ConnectionState;
+    const QByteArray celsiusBody = Report("00017701 02000001");
+    const QByteArray celsiusSurface = Report("00007701 02000001");
+    const QByteArray success = BuildFrame(FrameCode::SettingsSet, QByteArray(1, 0));
+    const QByteArray failure = BuildFrame(FrameCode::SettingsSet, QByteArray(1, 1));
+    const auto C = TempUnit::Celsius;
+    const auto F = TempUnit::Fahrenheit;
+
+    QTest::newRow("opening") << Steps{} << ConnectionState::Opening << DeskStatus::Fail << C
+                             << "--.-" << Verdict::None << 0 << ""
+                             << "";
+    QTest::newRow("connected") << Steps{Sends(celsiusBody)} << ConnectionState::Connected
+                               << DeskStatus::Success << C << "--.-" << Verdict::None << 0 << ""
+                               << "";
+    QTest::newRow("a reading") << Steps{Sends(celsiusBody), Sends(Environment(245)),
+                                        Sends(Reading(376))}
+                               << ConnectionState::Connected << DeskStatus::Success << C << "37.6C"
+                               << Verdict::Abnormal << 0 << "24.5C"
+                               << "";
+    // The controls show the change at once; the reading stays in the unit it was read in.
+    QTest::newRow("a command in flight")
+        << Steps{Sends(celsiusBody), Sends(Reading(365)), Asks(SettingField::Unit, 1)}
+        << ConnectionState::Connected << DeskStatus::Success << F << "36.5C" << Verdict::Normal << 0
+        << ""
+        << "";
+    // Nothing is shown that could be read in the wrong unit.
+    QTest::newRow("a reading held") << Steps{Sends(celsiusBody), Sends(Reading(365)),
+                                             Asks(SettingField::Unit, 1), Sends(Reading(370))}
+                                    << ConnectionState::Connected << DeskStatus::Waiting << F
+                                    << "--.-" << Verdict::None << 1 << ""
+                                    << "";
+    QTest::newRow("acknowledged") << Steps{Sends(celsiusBody), Sends(Environment(245)),
+                                           Sends(Reading(365)), Asks(SettingField::Unit, 1),
+                                           Sends(success)}
+                                  << ConnectionState::Connected << DeskStatus::Success << F
+                                  << "97.7F" << Verdict::Normal << 0 << "76.1F"
+                                  << "success";
+    // Read in Celsius, as it was sent, then shown in the unit taken.
+    QTest::newRow("held, then acknowledged")
+        << Steps{Sends(celsiusBody), Asks(SettingField::Unit, 1), Sends(Reading(370)),
+                 Sends(success)}
+        << ConnectionState::Connected << DeskStatus::Success << F << "98.6F" << Verdict::Normal << 0
+        << ""
+        << "success";
+    // Body mode is green until the next reading judges it.
+    QTest::newRow("body mode taken") << Steps{Sends(celsiusSurface), Sends(Reading(376)),
+                                              Asks(SettingField::Mode, 1), Sends(success)}
+                                     << ConnectionState::Connected << DeskStatus::Success << C
+                                     << "37.6C" << Verdict::Normal << 0 << ""
+                                     << "success";
+    QTest::newRow("refused") << Steps{Sends(celsiusBody), Asks(SettingField::Unit, 1),
+                                      Sends(failure)}
+                             << ConnectionState::Connected << DeskStatus::Success << C << "--.-"
+                             << Verdict::None << 0 << ""
+                             << "fail";
+    QTest::newRow("acknowledgement lost")
+        << Steps{Sends(celsiusBody), Asks(SettingField::Unit, 1), Waits(2000)}
+        << ConnectionState::Connected << DeskStatus::Success << C << "--.-" << Verdict::None << 0
+        << ""
+        << "fail";
+    QTest::newRow("the operator asks again")
+        << Steps{Sends(celsiusBody), Asks(SettingField::Unit, 1), Sends(success),
+                 Asks(SettingField::Mode, 0)}
+        << ConnectionState::Connected << DeskStatus::Success << F << "--.-" << Verdict::None << 0
+        << ""
+        << "";
+    QTest::newRow("closed") << Steps{Sends(celsiusBody), Sends(Reading(376)), Ends()}
+                            << ConnectionState::Closed << DeskStatus::Fail << C << "37.6C"
+                            << Verdict::Abnormal << 0 << ""
+                            << "";
+}
+
+// What the desk shows, as one value, across a connection, a command and readings; every change
+// is told.
+void TestStation::viewFollowsTheDesk()
+{
+    QFETCH(Steps, steps);
+    QVERIFY(connectThroughSocket(2));
+    QSignalSpy changed(m_station.get(), &Station::changed);
+    for (const Step &step : steps) {
+        switch (step.kind) {
+        case Step::Bytes:
+            receive(step.bytes);
+            break;
+        case Step::Command:
+            QVERIFY(m_station->changeSetting(step.field, step.value));
+            break;
+        case Step::Wait:
+            m_clock->advance(step.value);
+            break;
+        case Step::Disconnect:
+            m_station->disconnectPort();
+            break;
+        }
+    }
+    const DeskView &view = m_station->view();
+    QTEST(view.connection, "connection");
+    QTEST(view.status, "status");
+    QTEST(view.settings.unit, "unitShown");
+    QTEST(view.reading, "reading");
+    QTEST(view.verdict, "verdict");
+    QTEST(view.heldReadings, "held");
+    QTEST(view.environment, "environment");
+    QTEST(view.commandResult, "commandResult");
+    QCOMPARE(view.port, 2);
+    QVERIFY(!view.openedByOperator);
+    QCOMPARE(changed.isEmpty(), steps.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStation)

@@ -86,6 +86,7 @@ private slots:
     void commandLineStartsConnectedInChinese();
     void refusedCommandLeavesTheWindowAsTheThermometer();
     void failedCommandPutsControlsBackAndAsksAgain();
+    void failedCommandAfterASuccessIsNotShownAsOne();
     void changesTheConnectionEndedBeforeAreUndone();
     void readingStaysAsItWasRead_data();
     void readingStaysAsItWasRead();
@@ -811,6 +812,31 @@ void TestWindowSettings::failedCommandPutsControlsBackAndAsksAgain()
     QCOMPARE(m_window->thermometer().unit(), TempUnit::Celsius);
     QByteArray sent;
     QTRY_VERIFY((sent += terminal.readAvailable()).contains(QByteArray::fromHex("55AA050105")));
+}
+
+// The acknowledgement box says "success" of the last command only: a later "fail", or no
+// answer at all, empties it.
+void TestWindowSettings::failedCommandAfterASuccessIsNotShownAsOne()
+{
+    PseudoTerminal terminal;
+    connectCom3(terminal);
+    Receive(*m_window, kProReport);
+    auto *alarm = control<QComboBox>(IDC_COMBO_ALARM);
+    auto *ack = control<QLineEdit>(IDC_EDIT_ACK);
+    const auto choose = [alarm](const QString &limit) {
+        alarm->setCurrentIndex(alarm->findText(limit));
+        emit alarm->activated(alarm->currentIndex());
+    };
+    choose(QStringLiteral("38.0"));
+    Receive(*m_window, FrameOf(2, "00"));
+    QCOMPARE(ack->text(), QStringLiteral("success"));
+
+    choose(QStringLiteral("38.5"));
+    QCOMPARE(ack->text(), QStringLiteral("success"));
+    Receive(*m_window, FrameOf(2, "01"));
+    QCOMPARE(m_prompts->messages, QStringList{QStringLiteral("fail")});
+    QCOMPARE(ack->text(), QString());
+    QCOMPARE(alarm->currentText(), QStringLiteral("38.0"));
 }
 
 // A change in flight and one waiting behind it when the port goes: the controls show at once

@@ -63,9 +63,6 @@ CKestrimDlg::CKestrimDlg(KestrimSeams seams, QWidget *parent)
                    Qt::WindowCloseButtonHint);
     m_station = new Station({m_seams.clock, m_seams.speechEngine}, this);
     m_station->port().setObjectName(QString::number(IDC_SERIAL));
-    m_serial = &m_station->port();
-    m_recordModel = m_station->listModel();
-    m_thermometer = &m_station->thermometer();
     m_connectSettleTimer.setSingleShot(true);
     m_connectSettleTimer.setInterval(kConnectSettleMs);
     CreateFromTemplate();
@@ -151,21 +148,24 @@ void CKestrimDlg::WireDispatchTable()
     };
     // A radio button acts when the operator checks it: by a click, by the keyboard, or through
     // the accessibility interface's toggle action (which never clicks). A click on the radio
-    // that is already checked acts as well; the program's own checking never does.
+    // that is already checked acts as well. The program's own checking never does: it checks
+    // radio buttons with their signals blocked (Show). A click toggles, then reports the click,
+    // in one go; the click is then no news, which `toggledNow` remembers until the events go on.
+    const auto toggledNow = std::make_shared<QPointer<QAbstractButton>>();
     const auto onRadio = [&](int id, void (CKestrimDlg::*handler)()) {
         QAbstractButton *radio = button(id);
-        connect(radio, &QAbstractButton::toggled, this, [this, radio, handler](bool checked) {
-            if (!checked || m_showingSettings)
-                return;
-            m_toggledRadio = radio;
-            // A click toggles, then reports the click, in one go; the click is then no news.
-            QMetaObject::invokeMethod(
-                this, [this] { m_toggledRadio = nullptr; }, Qt::QueuedConnection);
-            (this->*handler)();
-        });
-        connect(radio, &QAbstractButton::clicked, this, [this, radio, handler] {
-            if (m_toggledRadio == radio) {
-                m_toggledRadio = nullptr;
+        connect(radio, &QAbstractButton::toggled, this,
+                [this, radio, handler, toggledNow](bool checked) {
+                    if (!checked)
+                        return;
+                    *toggledNow = radio;
+                    QMetaObject::invokeMethod(
+                        this, [toggledNow] { *toggledNow = nullptr; }, Qt::QueuedConnection);
+                    (this->*handler)();
+                });
+        connect(radio, &QAbstractButton::clicked, this, [this, radio, handler, toggledNow] {
+            if (*toggledNow == radio) {
+                *toggledNow = nullptr;
                 return;
             }
             (this->*handler)();
@@ -177,7 +177,6 @@ void CKestrimDlg::WireDispatchTable()
 
     // Painting: the window draws nothing itself; the controls (CRaisedButton included) paint
     // themselves. The drag icon is OnQueryDragIcon.
-    connect(&m_clockTimer, &QTimer::timeout, this, [this] { OnTimer(kClockTimer); });
     connect(&m_connectSettleTimer, &QTimer::timeout, m_buttonConnect,
             [this] { m_buttonConnect->setEnabled(true); });
     // Control colours are set on the controls whenever the state behind them changes.
@@ -218,9 +217,12 @@ void CKestrimDlg::WireDispatchTable()
     WireStation();
 }
 
-// What the desk does, drawn: every reading, the thermometer's answers, the port's fate.
+// What the desk does, drawn: its state at each change, and what the operator is told once. The
+// window listens to the desk alone.
 void CKestrimDlg::WireStation()
 {
+    connect(m_station, &Station::changed, this, &CKestrimDlg::Show);
+    connect(m_station, &Station::ticked, this, [this] { OnTimer(kClockTimer); });
     connect(m_comboCom, &QComboBox::currentIndexChanged, m_station,
             [this](int index) { m_station->setFallbackPort(index + 1); });
     connect(m_station, &Station::readingStored, this, &CKestrimDlg::OnComm);
@@ -234,25 +236,21 @@ void CKestrimDlg::WireStation()
     connect(m_station, &Station::connected, this, &CKestrimDlg::OnConnected);
     connect(m_station, &Station::portLost, this, &CKestrimDlg::OnConnectionLost);
     connect(m_station, &Station::noAnswer, this, &CKestrimDlg::OnNoAnswer);
-    using device::Thermometer;
-    connect(m_thermometer, &Thermometer::stateChanged, this, &CKestrimDlg::ShowConnectionState);
-    connect(m_thermometer, &Thermometer::reportApplied, this, &CKestrimDlg::OnSettingsReport);
-    connect(m_thermometer, &Thermometer::modelChanged, this, &CKestrimDlg::OnModelChanged);
-    connect(m_thermometer, &Thermometer::reportRejected, this, &CKestrimDlg::OnReportRejected);
-    connect(m_thermometer, &Thermometer::commandPending, this,
-            [this] { ShowThermometerSettings(); });
-    connect(m_thermometer, &Thermometer::acknowledged, this, &CKestrimDlg::OnCommandAcknowledged);
-    connect(m_thermometer, &Thermometer::acknowledgementMissing, this,
+    connect(m_station, &Station::modelChanged, this, &CKestrimDlg::OnModelChanged);
+    connect(m_station, &Station::reportRejected, this, [this] {
+        m_seams.prompts->message(this, Texts::kReportRejected.in(language()),
+                                 QStringLiteral("report rejected"));
+    });
+    connect(m_station, &Station::acknowledged, this, &CKestrimDlg::OnCommandAcknowledged);
+    connect(m_station, &Station::acknowledgementMissing, this,
             &CKestrimDlg::OnAcknowledgementMissing);
-    connect(m_thermometer, &Thermometer::commandRefused, this, &CKestrimDlg::OnCommandRefused);
-    connect(m_thermometer, &Thermometer::environment, this, &CKestrimDlg::OnEnvironmentTemperature);
-    connect(m_thermometer, &Thermometer::readingsHeld, this, &CKestrimDlg::OnReadingsHeld);
-    connect(m_thermometer, &Thermometer::settingsUnconfirmed, this,
-            &CKestrimDlg::OnSettingsUnconfirmed);
-    connect(m_thermometer, &Thermometer::commandsDropped, this, &CKestrimDlg::OnCommandsDropped);
-    connect(m_recordModel, &RecordListModel::modelReset, this, &CKestrimDlg::UpdateSaveAs);
-    connect(m_recordModel, &RecordListModel::rowsInserted, this, &CKestrimDlg::UpdateSaveAs);
-    connect(m_recordModel, &RecordListModel::rowsRemoved, this, &CKestrimDlg::UpdateSaveAs);
+    connect(m_station, &Station::commandRefused, this, &CKestrimDlg::OnCommandRefused);
+    connect(m_station, &Station::settingsUnconfirmed, this, &CKestrimDlg::OnSettingsUnconfirmed);
+    connect(m_station, &Station::commandsDropped, this, &CKestrimDlg::OnCommandsDropped);
+    RecordListModel *list = m_station->listModel();
+    connect(list, &RecordListModel::modelReset, this, &CKestrimDlg::UpdateSaveAs);
+    connect(list, &RecordListModel::rowsInserted, this, &CKestrimDlg::UpdateSaveAs);
+    connect(list, &RecordListModel::rowsRemoved, this, &CKestrimDlg::UpdateSaveAs);
 }
 
 void CKestrimDlg::setVisible(bool visible)
@@ -283,9 +281,9 @@ void CKestrimDlg::keyPressEvent(QKeyEvent *event)
 // the operator is asked first.
 void CKestrimDlg::closeEvent(QCloseEvent *event)
 {
-    if (m_thermometer->state() != device::ConnectionState::Closed &&
+    if (m_station->view().connection != device::ConnectionState::Closed &&
         !m_seams.prompts->question(this, windowTitle(),
-                                   Texts::kCloseWhileConnected.in(m_language))) {
+                                   Texts::kCloseWhileConnected.in(language()))) {
         event->ignore();
         return;
     }
@@ -298,17 +296,14 @@ void CKestrimDlg::resizeEvent(QResizeEvent *event)
     PlaceStatusBar();
 }
 
-// Timer 1: the clock, and the date the day's records follow.
+// Timer 1: the clock, and the date the day's records follow (the desk's heartbeat checks the day
+// first; a tick asked for by hand checks it here).
 void CKestrimDlg::OnClockTick()
 {
     const QDateTime now = m_seams.clock->now();
-    m_timeText = now.toString(QStringLiteral("HH:mm:ss"));
     if (m_statusBar)
-        m_statusBar->setPaneText(3, m_timeText);
-    const QDate today = now.isValid() ? now.date() : QDate();
-    m_year = today.isValid() ? today.year() : 0;
-    m_month = today.isValid() ? today.month() : 0;
-    m_day = today.isValid() ? today.day() : 0;
+        m_statusBar->setPaneText(3, now.toString(QStringLiteral("HH:mm:ss")));
+    m_shownDay = now.isValid() ? now.date() : QDate();
     m_station->checkDay();
 }
 

@@ -3,7 +3,8 @@
 // It is built from dialog template 102 and routes every control event to one handler
 // (WireDispatchTable). The desk itself (the thermometer, its port, the day's records, the list's
 // model and the voice) is a Station, which the window owns and draws: a reading's path never
-// runs through the window. The handlers read controls, call the Station and write controls.
+// runs through the window, and the window listens to the Station alone. Its state is one value,
+// drawn whole by Show() at each change; the handlers read controls and call the Station.
 #pragma once
 
 #include "centralsettings.h"
@@ -79,19 +80,19 @@ public:
     bool OnInitDialog();
     QIcon OnQueryDragIcon() const { return m_icon; }
     // The thermometer behind the window's port, for reading its state.
-    const device::Thermometer &thermometer() const { return *m_thermometer; }
+    const device::Thermometer &thermometer() const { return m_station->thermometer(); }
     // The desk the window draws.
     const Station &station() const { return *m_station; }
     // The day's files and index the readings go to.
     const DayRecords &dayRecords() const { return m_station->records(); }
     // The interface language.
-    Language language() const { return m_language; }
+    Language language() const { return m_station->language(); }
     // The day the clock and the title line stand at; invalid while the clock gives no time.
-    QDate shownDay() const { return QDate(m_year, m_month, m_day); }
+    QDate shownDay() const { return m_shownDay; }
     // The header line of a CSV export, in the interface language.
     const QString &csvHeader() const { return m_csvHeader; }
 
-    // Timer 1 keeps the clock; the environment query is the Station's own heartbeat.
+    // Timer 1 keeps the clock: the Station's heartbeat moves it on, after checking the day.
     static constexpr int kClockTimer = 1;
     void OnTimer(int id);
 
@@ -139,30 +140,24 @@ private:
         return findChild<T *>(QString::number(id), Qt::FindDirectChildrenOnly);
     }
 
-    // Reception: what the Station has done with a reading, drawn.
+    // The desk as it stands, drawn: the connection, the settings controls, the reading and its
+    // verdict, the environment temperature and the last command's answer.
+    void Show(const DeskView &view);
+    // Reception: what the Station has done with a reading, and what the operator is told once.
     void OnComm(const StoredReading &reading);
-    void OnSettingsReport(bool answersConnect);
     void OnConnected();
     void OnModelChanged(MachineType model);
-    void OnReportRejected();
     void OnCommandAcknowledged(bool success, SettingField field);
     void OnAcknowledgementMissing(SettingField field);
     void OnCommandRefused(CommandRefusal reason);
-    void OnEnvironmentTemperature(float degrees, TempUnit unit);
-    // Readings wait until the thermometer's settings are known: no reading or verdict is shown.
-    void OnReadingsHeld(int count);
     void OnSettingsUnconfirmed(int readings);
     void OnCommandsDropped(QList<SettingField> fields);
     // The unit, mode, alarm list and bottom-band controls show the thermometer's settings with
     // the operator's pending changes.
-    void ShowThermometerSettings();
+    void ShowThermometerSettings(const DeskView &view);
     void ShowPro(const device::ProSettings &pro);
-    // The alarm list and its unit letter in the unit shown.
-    void ShowAlarmListInUnit();
-    // The last reading and the environment temperature in the thermometer's unit.
-    void ShowInUnit();
-    // The verdict shown, with its colour and font; None hides it.
-    void ShowVerdict(Verdict verdict);
+    // The verdict shown, with its colour; None hides it.
+    void ShowVerdict(Verdict verdict, Language language);
     QFont VerdictFont(Verdict verdict) const;
     void ApplyControlColours();
     // Save As is there whenever the day has records.
@@ -177,14 +172,11 @@ private:
     void OnCbnSelchangeCom();
     void OpenConnection();
     void CloseConnection();
-    void ShowDisconnected();
-    void ShowReconnecting();
-    // The Connect button, the COM list, the status text and the settings controls follow the
-    // connection's state.
-    void ShowConnectionState(device::ConnectionState state);
+    // Connect takes clicks again, or waits, as a new state of the connection says.
+    void ShowConnectionState(const DeskView &view);
     void OnConnectionLost(const QString &reason);
     void OnNoAnswer(int portNumber);
-    void EnableSettingsControls(bool enable);
+    void EnableSettingsControls(bool enable, MachineType machineType);
     // Settings commands; false when nothing was sent (the operator has been told why).
     bool SendSettingsCommand(SettingField field, int value);
     void SelectUnit(TempUnit unit);
@@ -245,9 +237,7 @@ private:
 
     QIcon m_icon;
     // A font that is not set leaves the control in the dialog's font.
-    std::optional<QFont> m_fontReading, m_fontVerdict, m_fontTitle, m_fontStatus;
-    // Backgrounds of the reading and the verdict.
-    std::optional<QColor> m_colourReading, m_colourVerdict;
+    std::optional<QFont> m_fontVerdict, m_fontTitle;
     CRaisedButton *m_buttonSaveAs = nullptr;
     CRaisedButton *m_buttonChinese = nullptr;
     CRaisedButton *m_buttonEnglish = nullptr;
@@ -257,27 +247,13 @@ private:
     std::array<int, kPaneCount> m_indicators{};
     qint32 m_windowWidth = 0;
     qint32 m_windowHeight = 0;
-    QString m_statusText = QStringLiteral("fail");
-    Language m_language = Language::English;
     // The desk: port, thermometer, the day's records, the list's model and the voice.
     Station *m_station = nullptr;
-    RecordListModel *m_recordModel = nullptr;
     QString m_csvHeader;
-    qint32 m_year = 0, m_month = 0, m_day = 0;
-    QString m_monthNames = QStringLiteral("Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec");
-    QString m_timeText;
-    bool m_lastAbnormal = false;
-    QString m_commandResult;
-    // The verdict on show; None while it is hidden.
-    Verdict m_shownVerdict = Verdict::None;
-
-    // The Station's thermometer: its settings, its connection state.
-    device::Thermometer *m_thermometer = nullptr;
-    // Set while the program itself checks radio buttons, which then send nothing.
-    bool m_showingSettings = false;
-    // The radio button whose toggle already acted, so that the click that follows does not.
-    QAbstractButton *m_toggledRadio = nullptr;
-    QTimer m_clockTimer;
+    // The day the clock and the title line stand at.
+    QDate m_shownDay;
+    // The desk as last drawn: what changed since is drawn again.
+    DeskView m_drawn;
     // The pause after a settings report before Connect takes the next click; a disconnect
     // cancels it.
     QTimer m_connectSettleTimer;
@@ -290,7 +266,6 @@ private:
     QLabel *m_staticReading = nullptr;
     QLabel *m_staticVerdict = nullptr;
     QLabel *m_staticTitle = nullptr;
-    CMscomm *m_serial = nullptr;
     QAbstractButton *m_buttonConnect = nullptr;
     QComboBox *m_comboCom = nullptr;
     QComboBox *m_comboAlarm = nullptr;

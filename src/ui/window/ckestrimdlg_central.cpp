@@ -49,10 +49,10 @@ void CKestrimDlg::StartCentral()
     m_centralLine->setFrameShape(QFrame::Panel);
     m_centralLine->setFrameShadow(QFrame::Sunken);
     m_centralLine->setAutoFillBackground(true);
-    m_centralLine->setText(CentralStatusLine(CentralStatus(), m_language));
+    m_centralLine->setText(CentralStatusLine(CentralStatus(), language()));
     m_centralLine->show();
     m_windowHeight += m_centralLine->sizeHint().height();
-    resize(m_windowWidth, heightFor(ModelOf(m_thermometer->model())));
+    resize(m_windowWidth, heightFor(ModelOf(m_station->thermometer().model())));
     PlaceStatusBar();
     std::unique_ptr<CentralStore> store = m_seams.centralStore
                                               ? m_seams.centralStore(*m_central)
@@ -73,9 +73,9 @@ void CKestrimDlg::ShowCentralStatus(const CentralStatus &status)
     m_centralStatus = status;
     if (!m_centralSender || !m_centralLine)
         return;
-    const QString text = CentralStatusLine(status, m_language);
+    const QString text = CentralStatusLine(status, language());
     // A tooltip guesses rich text too: the server's words are escaped.
-    const QString tip = CentralStatusText(status, m_language).toHtmlEscaped();
+    const QString tip = CentralStatusText(status, language()).toHtmlEscaped();
     if (m_centralLine->text() == text && m_centralLine->toolTip() == tip)
         return;
     m_centralLine->setText(text);

@@ -54,7 +54,7 @@ void CKestrimDlg::OnDeleteAll()
     const QString dayFile = dayRecords().existingDayFile();
     if (!dayFile.isEmpty()) {
         const QString question =
-            Texts::kDeleteAllQuestion.in(m_language)
+            Texts::kDeleteAllQuestion.in(language())
                 .arg(dayRecords().indexDay().toString(QStringLiteral("yyyy-MM-dd")),
                      PortMap::PortName(m_station->recordPort()),
                      QString::number(dayRecords().dayFileRows().size()));

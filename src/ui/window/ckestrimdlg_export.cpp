@@ -17,7 +17,7 @@ void CKestrimDlg::OnBnClickedSaveAs()
     const QString dayFile = dayRecords().existingDayFile();
     const QStringList lines = dayFile.isEmpty() ? QStringList() : ReadTextLines(dayFile);
     const QString target =
-        m_seams.prompts->saveFileName(this, kInitialName, ExportFilters(false, m_language));
+        m_seams.prompts->saveFileName(this, kInitialName, ExportFilters(false, language()));
     if (target.isEmpty())
         return;
 

@@ -23,11 +23,10 @@ void CKestrimDlg::OnHistory()
 HistorySettings CKestrimDlg::CurrentHistorySettings() const
 {
     HistorySettings settings;
-    settings.language = m_language;
-    settings.tempUnit = m_thermometer->unit();
-    settings.alarmLimit = m_thermometer->unit() == TempUnit::Fahrenheit
-                              ? m_thermometer->alarmLimitF()
-                              : m_thermometer->alarmLimitC();
+    const DeskView &desk = m_station->view();
+    settings.language = desk.language;
+    settings.tempUnit = desk.confirmedUnit;
+    settings.alarmLimit = desk.confirmedAlarmLimit;
     settings.desk = m_central ? m_central->desk : QSysInfo::machineHostName();
     return settings;
 }

@@ -18,7 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
-#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTableView>
 
@@ -44,15 +44,11 @@ bool CKestrimDlg::OnInitDialog()
     m_comboAlarm->setCurrentIndex(-1);
     m_staticUnit->setText(QStringLiteral("C"));
     m_fontVerdict = PointFont(kFaceHeiti, 30);
-    m_fontReading = PointFont(kFaceArial, 30);
     m_fontTitle = PointFont(kFaceKaiti, 14);
-    m_fontStatus = PointFont(kFaceArial, 14);
-    m_colourReading = kNormalColour;
-    m_colourVerdict = kNormalColour;
-    m_staticStatus->setText(m_statusText);
+    m_staticStatus->setText(QStringLiteral("fail"));
     ShowTitleLine(m_seams.clock->now().date());
     {
-        const QScopedValueRollback showing(m_showingSettings, true);
+        const QSignalBlocker quiet(control<QRadioButton>(ModelButton(kFirstModel)));
         control<QRadioButton>(ModelButton(kFirstModel))->setChecked(true);
     }
     m_station->start();
@@ -62,7 +58,7 @@ bool CKestrimDlg::OnInitDialog()
     m_comboVolume->setCurrentIndex(-1);
 
     SetUpRecordList();
-    EnableSettingsControls(false);
+    EnableSettingsControls(false, kFirstModel);
     m_buttonSaveAs->setEnabled(false);
     m_csvHeader = RecordColumnsCsv(Language::English);
     CreateStatusBar();
@@ -73,7 +69,6 @@ bool CKestrimDlg::OnInitDialog()
     StartCentral();
 
     ApplyControlColours();
-    m_clockTimer.start(1000);
     setWindowIcon(m_icon);
     return true;
 }
@@ -95,23 +90,23 @@ bool CKestrimDlg::InitialiseCom()
 // The title line shows the window's day in the interface language.
 void CKestrimDlg::ShowTitleLine(const QDate &day)
 {
-    m_year = day.year();
-    m_month = day.month();
-    m_day = day.day();
+    m_shownDay = day;
     ShowTitleLine();
 }
 
 // "Jan 5,2024 Temp. Statistics" or "2024年01月05日温度采集信息表"
 void CKestrimDlg::ShowTitleLine()
 {
-    const QStringList months = SplitFields(m_monthNames);
-    m_staticTitle->setText(
-        TitleLineText(months.value(m_month - 1), m_year, m_month, m_day, m_language));
+    static const QStringList months =
+        SplitFields(QStringLiteral("Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec"));
+    // An invalid day reads as year, month and day 0.
+    m_staticTitle->setText(TitleLineText(months.value(m_shownDay.month() - 1), m_shownDay.year(),
+                                         m_shownDay.month(), m_shownDay.day(), language()));
 }
 
 void CKestrimDlg::SetUpRecordList()
 {
-    m_recordList->setModel(m_recordModel);
+    m_recordList->setModel(m_station->listModel());
     m_recordList->setShowGrid(true);
     m_recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_recordList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -137,10 +132,9 @@ void CKestrimDlg::ProbePorts()
     const QStringList systemPorts = PortMap::SystemPorts();
     for (int n = PortMap::kFirstPort; n <= PortMap::kLastPort; ++n) {
         m_comboCom->addItem(PortMap::PortName(n));
-        m_comboCom->setItemData(m_comboCom->count() - 1, m_serial->portMap().tooltip(n),
-                                Qt::ToolTipRole);
-        if (m_serial->portMap().isListed(n, systemPorts) &&
-            CMscomm::CanOpen(m_serial->portMap().device(n)))
+        const PortMap &ports = m_station->port().portMap();
+        m_comboCom->setItemData(m_comboCom->count() - 1, ports.tooltip(n), Qt::ToolTipRole);
+        if (ports.isListed(n, systemPorts) && CMscomm::CanOpen(ports.device(n)))
             selected = n - PortMap::kFirstPort;
     }
     if (m_comboCom->count() > 0)
@@ -160,12 +154,11 @@ void CKestrimDlg::done(int result)
     QDialog::done(result);
 }
 
-// Nothing is left running: the clock stops, the central sender ends without waiting for the
+// Nothing is left running: the central sender ends without waiting for the
 // server, and the desk stops (its heartbeat, its voice without waiting for a sentence, its port,
 // and the waiting for the thermometer).
 void CKestrimDlg::DestroyWindow()
 {
-    m_clockTimer.stop();
     m_centralSender.reset();
     if (m_station)
         m_station->stop();

@@ -28,12 +28,11 @@ void CKestrimDlg::OnBnClickedEnglish()
 
 void CKestrimDlg::SwitchLanguage(Language language)
 {
-    m_language = language;
     m_station->setLanguage(language);
     m_statusBar->setPaneText(0, Texts::kPaneDate.in(language));
     m_statusBar->setPaneText(2, Texts::kPaneTime.in(language));
     m_statusBar->setPaneText(4, Texts::kPaneEnvironment.in(language));
-    SetListColumnCaptions(*m_recordModel, language);
+    SetListColumnCaptions(*m_station->listModel(), language);
     for (int column = 0; column < int(kListColumns.size()); ++column)
         m_recordList->horizontalHeader()->resizeSection(
             column, kListColumns[size_t(column)].width(language));
@@ -52,32 +51,21 @@ void CKestrimDlg::SwitchLanguage(Language language)
     if (m_fontVerdict) {
         m_fontVerdict =
             language == Language::Chinese ? PointFont(kFaceHeiti, 30) : PointFont(kFaceArial, 20);
-        if (m_shownVerdict != Verdict::None)
-            m_staticVerdict->setText(VerdictText(m_shownVerdict, language));
     }
     if (m_fontTitle)
         m_fontTitle = PointFont(language == Language::Chinese ? kFaceKaiti : kFaceArial, 14);
     ShowTitleLine();
     ApplyControlColours();
 
-    const device::ConnectionState state = m_thermometer->state();
-    if (state == device::ConnectionState::Reconnecting)
-        m_staticStatus->setText(Texts::kReconnecting.in(language));
-    else if (m_thermometer->heldReadings() > 0)
-        OnReadingsHeld(m_thermometer->heldReadings());
-    m_buttonConnect->setText(
-        (state == device::ConnectionState::Closed ? Texts::kConnect : Texts::kDisconnect)
-            .in(language));
-
-    UpdateHistorySettings();
     ShowCentralStatus(m_centralStatus);
     StorePreferences();
     // A model without a device language changes its interface language all the same.
-    if (m_thermometer->isPortOpen() && ModelOf(m_thermometer->model()).has(SettingField::Language))
+    const DeskView &desk = m_station->view();
+    if (desk.portOpen() && ModelOf(desk.model).has(SettingField::Language))
         SendSettingsCommand(SettingField::Language, int(language));
 }
 
 void CKestrimDlg::ToggleLanguage()
 {
-    SwitchLanguage(m_language == Language::Chinese ? Language::English : Language::Chinese);
+    SwitchLanguage(language() == Language::Chinese ? Language::English : Language::Chinese);
 }

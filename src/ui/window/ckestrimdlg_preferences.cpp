@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -19,15 +18,13 @@ void CKestrimDlg::RestorePreferences(const Preferences &remembered)
         move(*remembered.windowPosition);
     if (m_launchOptions.port > 0)
         m_comboCom->setCurrentIndex(m_launchOptions.port - 1);
-    else if (remembered.port > 0 && CMscomm::CanOpen(m_serial->portMap().device(remembered.port)))
+    else if (remembered.port > 0 &&
+             CMscomm::CanOpen(m_station->port().portMap().device(remembered.port)))
         m_comboCom->setCurrentIndex(remembered.port - 1);
-    if (remembered.machineType != kFirstModel) {
-        const QScopedValueRollback showing(m_showingSettings, true);
-        control<QAbstractButton>(ModelButton(remembered.machineType))->setChecked(true);
+    if (remembered.machineType != kFirstModel)
         SelectModel(remembered.machineType);
-    }
     const Language language = m_launchOptions.language.value_or(remembered.language);
-    if (language != m_language)
+    if (language != this->language())
         SwitchLanguage(language);
     m_preferencesRestored = true;
     StorePreferences();
@@ -41,10 +38,10 @@ void CKestrimDlg::StorePreferences()
         return;
     Preferences chosen;
     chosen.port = m_comboCom->currentIndex() + 1;
-    chosen.machineType = m_thermometer->model();
+    chosen.machineType = m_station->view().model;
     chosen.speechRate = m_speechRate;
     chosen.speechVolume = m_speechVolume;
-    chosen.language = m_language;
+    chosen.language = language();
     chosen.windowPosition = pos();
     if (!SavePreferences(kPreferencesFile, chosen))
         qCWarning(lcApp) << kPreferencesFile

@@ -19,14 +19,15 @@ QDate CKestrimDlg::Today() const
 // Told once per index: its PATH is not followed.
 void CKestrimDlg::ShowDamagedIndex(const QString &indexPath)
 {
-    m_seams.prompts->message(this, DamagedIndexText(m_language, indexPath),
+    m_seams.prompts->message(this, DamagedIndexText(language(), indexPath),
                              QStringLiteral("damaged index"));
 }
 
 // The row the desk has just listed comes into view, selected, and the one before it no longer.
 void CKestrimDlg::ScrollToNewRecord()
 {
-    const QModelIndex row = m_recordModel->index(m_recordModel->rowCount() - 1, 0);
+    const QModelIndex row =
+        m_station->listModel()->index(m_station->listModel()->rowCount() - 1, 0);
     // Lay the list out first: the scroll range must already hold the new row (and the scroll
     // bars their final place) for the row to end up wholly in view.
     m_recordList->doItemsLayout();
@@ -40,7 +41,7 @@ void CKestrimDlg::ScrollToNewRecord()
 
 void CKestrimDlg::UpdateSaveAs()
 {
-    m_buttonSaveAs->setEnabled(m_recordModel->rowCount() > 0);
+    m_buttonSaveAs->setEnabled(m_station->listModel()->rowCount() > 0);
 }
 
 void CKestrimDlg::ShowRecordMessage(RecordMessage message, const QString &path,
@@ -48,7 +49,7 @@ void CKestrimDlg::ShowRecordMessage(RecordMessage message, const QString &path,
 {
     if (!path.isEmpty())
         qCWarning(lcApp) << "records:" << path << reason;
-    m_seams.prompts->message(this, RecordMessageText(message, m_language, path, reason));
+    m_seams.prompts->message(this, RecordMessageText(message, language(), path, reason));
 }
 
 // Past midnight the date pane and the title line follow the new day; the desk has already moved

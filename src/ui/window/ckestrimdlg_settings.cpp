@@ -19,8 +19,8 @@
 // operator's choice as pending; a refused command changes nothing (OnCommandRefused).
 bool CKestrimDlg::SendSettingsCommand(SettingField field, int value)
 {
-    return m_thermometer->sendCommand(field, value, m_comboAlarm->currentText(),
-                                      m_comboVolume->currentIndex());
+    return m_station->changeSetting(field, value, m_comboAlarm->currentText(),
+                                    m_comboVolume->currentIndex());
 }
 
 void CKestrimDlg::OnBnClickedCelsius()
@@ -34,42 +34,10 @@ void CKestrimDlg::OnBnClickedFahrenheit()
 }
 
 // The alarm list and its unit letter follow the unit chosen at once; the reading and the
-// environment temperature follow once the thermometer has taken it (OnCommandAcknowledged).
+// environment temperature follow once the thermometer has taken it.
 void CKestrimDlg::SelectUnit(TempUnit unit)
 {
-    m_editAck->clear();
-    if (!SendSettingsCommand(SettingField::Unit, int(unit)))
-        return;
-    ShowAlarmListInUnit();
-}
-
-void CKestrimDlg::ShowAlarmListInUnit()
-{
-    const device::ThermometerSettings shown = m_thermometer->shownSettings();
-    m_comboAlarm->clear();
-    m_staticUnit->setText(UnitLetter(shown.unit));
-    const AlarmChoices choices =
-        UnitAlarmChoices(m_thermometer->model(), shown.unit, shown.alarmLimitC, shown.alarmLimitF);
-    m_comboAlarm->addItems(choices.entries);
-    m_comboAlarm->setCurrentIndex(choices.selected);
-}
-
-// The last reading and the environment temperature in the unit the thermometer is in; a count
-// stays a count.
-void CKestrimDlg::ShowInUnit()
-{
-    const TempUnit unit = m_thermometer->unit();
-    const bool celsius = unit == TempUnit::Celsius;
-    const std::optional<StoredReading> &last = m_station->lastReading();
-    if (last && last->measurement.isTemperature())
-        m_staticReading->setText(TemperatureText(
-            celsius ? last->measurement.readingC : last->measurement.readingF, unit));
-    if (m_thermometer->hasEnvironment())
-        m_statusBar->setPaneText(
-            5,
-            TemperatureText(celsius ? m_thermometer->envTempC() : m_thermometer->envTempF(), unit));
-    ShowAlarmListInUnit();
-    UpdateHistorySettings();
+    SendSettingsCommand(SettingField::Unit, int(unit));
 }
 
 void CKestrimDlg::OnBnClickedSurfaceMode()
@@ -91,7 +59,6 @@ void CKestrimDlg::OnBnClickedCountMode()
 // judge nothing, so the verdict goes away, once the thermometer has taken the mode.
 void CKestrimDlg::SelectMode(WorkMode mode)
 {
-    m_editAck->clear();
     SendSettingsCommand(SettingField::Mode, int(mode));
 }
 
@@ -146,13 +113,11 @@ int CKestrimDlg::ModelButton(MachineType machineType)
 void CKestrimDlg::SelectModel(MachineType machineType)
 {
     const ThermometerModel &model = ModelOf(machineType);
-    m_thermometer->setModel(machineType);
+    m_station->setModel(machineType);
     m_buttonConnect->setEnabled(true);
-    if (m_thermometer->isPortOpen())
-        EnableSettingsControls(true);
     m_comboAlarm->clear();
-    m_comboAlarm->addItems(
-        SteppedAlarmEntries(model.steppedFirstC, model.steppedLastC, m_thermometer->unit()));
+    m_comboAlarm->addItems(SteppedAlarmEntries(model.steppedFirstC, model.steppedLastC,
+                                               m_station->view().confirmedUnit));
     m_comboAlarm->setCurrentIndex(-1);
     resize(m_windowWidth, heightFor(model));
     StorePreferences();
