@@ -57,7 +57,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/toolchain-mingw.cmake" -DKESTRIM_WINSDK_PREFIX="$sdk" \
     -DCMAKE_PREFIX_PATH="$sdk" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DKESTRIM_CENTRAL=OFF -DKESTRIM_WERROR=ON "${launcher[@]}"
+    -DKESTRIM_CENTRAL=OFF -DKESTRIM_WERROR=ON "${launcher[@]}" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh;--dlls;$sdk/bin"
 cmake --build "$build" "$@"
 
 # The program as installed: build-windows/deploy/bin/kestrim.exe with everything it loads.

@@ -135,14 +135,14 @@ void TestPortMap::textInPortsFolderNamesTheDevice()
     QFETCH(QString, shown);
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
-    QFile entry(base.filePath(QStringLiteral("Ports/com21")));
+    QFile entry(base.filePath(PortMap::EntryName(21)));
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write(text);
     entry.close();
 
     const PortMap map{QDir(base.path())};
     QCOMPARE(map.device(21), device);
-    QCOMPARE(map.describe(21), QDir::toNativeSeparators(QStringLiteral("Ports/com21")) +
+    QCOMPARE(map.describe(21), QDir::toNativeSeparators(PortMap::EntryName(21)) +
                                    QStringLiteral(" → ") + shown);
     QCOMPARE(PortMap::IsPipe(device), text.startsWith("pipe:"));
     // Named in Ports/, it is probed whatever the system lists.
@@ -265,12 +265,12 @@ void TestPortMap::tooltipIsPlainText()
 {
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
-    QFile entry(base.filePath(QStringLiteral("Ports/com21")));
+    QFile entry(base.filePath(PortMap::EntryName(21)));
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write("pipe:<img src=\"http://x/y.png\"><b>a&b</b>\n");
     entry.close();
     const PortMap map{QDir(base.path())};
-    const QString shown = QDir::toNativeSeparators(QStringLiteral("Ports/com21")) +
+    const QString shown = QDir::toNativeSeparators(PortMap::EntryName(21)) +
                           QStringLiteral(" → pipe:<img src=\"http://x/y.png\"><b>a&b</b>");
     QCOMPARE(map.describe(21), shown);
     QCOMPARE(map.tooltip(21), QStringLiteral("<p style=\"white-space:pre\">") +
