@@ -39,6 +39,7 @@ skipped='^(tst_controls|tst_pointer|tst_export_delete|tst_historywindow|tst_wind
 
 "$root/tests/windows/serial-path.sh" "$linux/src/app/kestrim" "$linux/tools/kestrim-sim/kestrim-sim" \
     "$build/deploy/bin/kestrim.exe"
-"$root/tests/windows/installer.sh" "$build"/Kestrim-*-win64.exe "$root/tests/unit/fixtures/report"
+"$root/tests/windows/installer.sh" "$build"/Kestrim-*-win64.exe "$root/tests/unit/fixtures/report" \
+    "$linux/src/app/kestrim"
 
 echo "windows-test: the Windows part took $(($(date +%s) - started)) s"
