@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMutex>
+#include <QSet>
 
 #include <cstdio>
 
@@ -55,6 +57,30 @@ int PrintPortDevice(int argc, char *argv[], const LaunchOptions &options)
     return 0;
 }
 
+// A desk without a window logs to its standard error, a pipe or a service's log included: on
+// Windows Qt would write to the debugger's output whenever no console is attached. A line of
+// Qt's or a plugin's own is written once: Wine's voice list makes Qt's SAPI plugin repeat one
+// warning for every voice it looks at, tens of thousands of times.
+void LogToStandardError()
+{
+#ifdef Q_OS_WIN
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            static QMutex mutex;
+            static QSet<QString> said;
+            const QMutexLocker lock(&mutex);
+            const bool ours = QByteArrayView(context.category).startsWith("kestrim.");
+            if (!ours) {
+                if (said.contains(text) || said.size() > 1000)
+                    return;
+                said.insert(text);
+            }
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
+            std::fflush(stderr);
+        });
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -83,6 +109,7 @@ int main(int argc, char *argv[])
         return PrintPortDevice(argc, argv, line.options);
     case CommandLine::Action::Record:
         KeepFilesPrivate();
+        LogToStandardError();
         return RunRecordCommand(argc, argv, line.options);
     case CommandLine::Action::Run:
         break;

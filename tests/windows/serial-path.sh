@@ -3,7 +3,8 @@
 # pseudo-terminal, Wine's dosdevices/com5 linked to it, and kestrim.exe --record --port COM5
 # opening \\.\COM5 through the Windows serial API. The same readings go at the same moment to
 # a Linux kestrim --record on a second simulator. Each desk's lines must reach its standard
-# output (a pipe), and the day, warning, index and settings files must be byte for byte the
+# output (a pipe), kestrim.exe, its voice on, must go on recording with a log that Wine's
+# voiceless SAPI does not flood, and the day, warning, index and settings files must be byte for byte the
 # same, except the index's PATH, which takes "\" on Windows.
 #   tests/windows/serial-path.sh LINUX_KESTRIM LINUX_KESTRIM_SIM KESTRIM_EXE
 set -euo pipefail
@@ -45,7 +46,8 @@ ln -sfn "$pty" "$WINEPREFIX/dosdevices/com5"
 # The desks; their standard output and error are pipes, as under a service or a script.
 mkdir -p "$work/windows"
 windows_data="Z:${work//\//\\}\\windows"
-KESTRIM_SPEECH=off "$wine_run" "$exe" --record --port COM5 --data "$windows_data" \
+# kestrim.exe with its voice on: Wine has no usable voice, and the desk must go on.
+"$wine_run" "$exe" --record --port COM5 --data "$windows_data" \
     > >(cat >"$work/windows.out") 2> >(cat >"$work/windows.err") &
 pids+=($!)
 # The Linux desk starts when the Windows one has: both then report the settings in the same
@@ -85,6 +87,13 @@ done
 sleep 1
 diff -u "$work/linux.out" <(tr -d '\r' <"$work/windows.out") ||
     fail "the lines on standard output differ"
+
+# Wine's SAPI lists a voice whose attributes cannot be read; Qt's plugin warns for each look.
+voiceless=$(grep -c 'no voice for language=409 on this system' "$work/windows.err" || true)
+[[ $voiceless -le 1 ]] || fail "kestrim.exe said $voiceless times that it has no voice"
+[[ $(grep -c 'ISpDataKey::EnumValues failed' "$work/windows.err" || true) -le 1 ]] ||
+    fail "Qt's SAPI warning is repeated in kestrim.exe's log"
+[[ $(wc -l <"$work/windows.err") -lt 40 ]] || fail "kestrim.exe's log is flooded: $(sort "$work/windows.err" | uniq -c | sort -rn | head -5)"
 
 day=$(date +%Y%m%d)
 sub=TempData/$(date +%Y)/$(date +%m)
