@@ -19,12 +19,7 @@ for tool in "$wine" makensis; do
 done
 started=$(date +%s)
 
-"$root/scripts/windows-build.sh" --installer -j2
-
-# A Wine prefix of this run's own.
-export KESTRIM_WINEPREFIX=${KESTRIM_WINEPREFIX:-$build/wineprefix}
-
-# Not run under Wine, by name (each runs on the MSVC runner):
+# The tests run under Wine. Not run there, by name (each runs on the MSVC runner):
 # - the widget tests and every test with a QApplication (tst_controls, tst_pointer,
 #   tst_export_delete, tst_historywindow, tst_window_sim, tst_export_delete_sim,
 #   tst_record_command): under Wine 8 without a display driver they stop at the first window;
@@ -34,8 +29,17 @@ export KESTRIM_WINEPREFIX=${KESTRIM_WINEPREFIX:-$build/wineprefix}
 # - tst_centralparts and tst_centralsync check POSIX permission bits and a retry count timed
 #   for Linux; tst_daysources and tst_reports stop at start-up under Wine; tst_temperature
 #   does not finish there.
-skipped='^(tst_controls|tst_pointer|tst_export_delete|tst_historywindow|tst_window_sim|tst_export_delete_sim|tst_record_command|tst_serial_sim|tst_robustness_sim|tst_export_command|tst_centralparts|tst_centralsync|tst_daysources|tst_reports|tst_temperature)$'
-(cd "$build" && ctest --output-on-failure -j2 -E "$skipped")
+tests=(tst_framecodec tst_portmap tst_measurement tst_recordline tst_voicepicker
+    tst_speechannouncer tst_speechchain tst_dayrecords tst_recordlistmodel tst_thermometer
+    tst_devicethermometer tst_station tst_environmentquery tst_settingscommand tst_dayexport
+    tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate)
+
+# Only what is run is built: the programs and those tests.
+"$root/scripts/windows-build.sh" --installer -j2 --target kestrim kestrim-sim "${tests[@]}"
+
+# A Wine prefix of this run's own.
+export KESTRIM_WINEPREFIX=${KESTRIM_WINEPREFIX:-$build/wineprefix}
+(IFS='|' && cd "$build" && ctest --output-on-failure -j2 -R "^(${tests[*]})\$")
 
 "$root/tests/windows/serial-path.sh" "$linux/src/app/kestrim" "$linux/tools/kestrim-sim/kestrim-sim" \
     "$build/deploy/bin/kestrim.exe"
