@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <cstdio>
 
@@ -56,13 +58,38 @@ int PrintPortDevice(int argc, char *argv[], const LaunchOptions &options)
 #ifndef Q_OS_WIN
     // A link in Ports/ is printed as the device it names (a udev name, a pseudo-terminal),
     // not as the link's own path; a dangling one too, so that what is missing is seen.
-    if (const QFileInfo entry(
-            QDir::current().absoluteFilePath(QStringLiteral("Ports/com%1").arg(options.port)));
+    if (const QFileInfo entry(QDir::current().absoluteFilePath(PortMap::EntryName(options.port)));
         entry.isSymLink())
         device = entry.symLinkTarget();
 #endif
     std::fputs(qPrintable(EscapedForTerminal(QDir::toNativeSeparators(device)) + u'\n'), stdout);
     return 0;
+}
+
+// A desk without a window logs to its standard error, a pipe or a service's log included: on
+// Windows Qt would write to the debugger's output whenever no console is attached. A line of
+// Qt's or a plugin's own is written once: Wine's voice list makes Qt's SAPI plugin repeat one
+// warning for every voice it looks at, tens of thousands of times.
+void LogToStandardError()
+{
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        return; // quiet: see QuietUnlessAsked
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            static QMutex mutex;
+            static QSet<QString> said;
+            const QMutexLocker lock(&mutex);
+            const bool ours = QByteArrayView(context.category).startsWith("kestrim.");
+            if (!ours) {
+                if (said.contains(text) || said.size() > 1000)
+                    return;
+                said.insert(text);
+            }
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
+            std::fflush(stderr);
+        });
+#endif
 }
 
 } // namespace
@@ -94,6 +121,7 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Record:
         KeepFilesPrivate();
         QuietUnlessAsked();
+        LogToStandardError();
         return RunRecordCommand(argc, argv, line.options);
     case CommandLine::Action::Run:
         break;

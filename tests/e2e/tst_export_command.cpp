@@ -51,6 +51,8 @@ Run Kestrim(const QString &folder, const QStringList &arguments, const QString &
 #ifdef Q_OS_UNIX
     if (inChild)
         process.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild);
 #endif
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KESTRIM_HOME"})

@@ -2,6 +2,7 @@
 // operator would: readings come in, the day is saved as CSV and TXT, a range is deleted while
 // the thermometer keeps measuring, then everything; each file read back byte for byte.
 #include "controls/fonts.h"
+#include "device/portmap.h"
 #include "dialogs/cdeletedatadlg.h"
 #include "dialogs/resource.h"
 #include "manualclock.h"
@@ -120,9 +121,10 @@ void TestExportDeleteSim::cleanup()
 void TestExportDeleteSim::connectWindow()
 {
     m_sim = std::make_unique<SimProcess>();
-    QVERIFY(
-        !m_sim->start({"--mode", "body", "--env", "24.5", "--link", m_dir->filePath("Ports/com3")})
-             .isEmpty());
+    QVERIFY(!m_sim
+                 ->start({"--mode", "body", "--env", "24.5", "--link",
+                          m_dir->filePath(PortMap::EntryName(3))})
+                 .isEmpty());
     KestrimSeams seams;
     seams.clock = m_clock;
     seams.prompts = m_prompts;

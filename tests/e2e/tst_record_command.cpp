@@ -1,6 +1,7 @@
 // One desk two ways: the same thermometer session recorded through the window and through
 // `kestrim --record` (no window, its own process) leaves the same day file, warning file and
 // index, byte for byte apart from the times of day.
+#include "device/portmap.h"
 #include "dialogs/resource.h"
 #include "reception/frame.h"
 #include "recordingprompts.h"
@@ -86,8 +87,9 @@ void TestRecordCommand::windowAndRecordCommandWriteTheSameFiles()
     QVERIFY(windowFolder.isValid());
     {
         SimProcess sim;
-        QVERIFY(!sim.start({"--mode", "body", "--link", windowFolder.filePath("Ports/com3")})
-                     .isEmpty());
+        QVERIFY(
+            !sim.start({"--mode", "body", "--link", windowFolder.filePath(PortMap::EntryName(3))})
+                 .isEmpty());
         auto prompts = std::make_shared<RecordingPrompts>();
         CKestrimDlg window(TestSeams(std::make_shared<Clock>(), prompts));
         window.show();
@@ -111,8 +113,8 @@ void TestRecordCommand::windowAndRecordCommandWriteTheSameFiles()
     WorkingFolder recordFolder;
     QVERIFY(recordFolder.isValid());
     SimProcess sim;
-    QVERIFY(
-        !sim.start({"--mode", "body", "--link", recordFolder.filePath("Ports/com3")}).isEmpty());
+    QVERIFY(!sim.start({"--mode", "body", "--link", recordFolder.filePath(PortMap::EntryName(3))})
+                 .isEmpty());
     QProcess desk;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KESTRIM_SPEECH"), QStringLiteral("off"));

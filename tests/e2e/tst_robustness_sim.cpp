@@ -4,6 +4,7 @@
 //
 // KESTRIM_KILL_CYCLES and KESTRIM_UNPLUG_CYCLES set how many rounds (20 and 10 by default;
 // tests/e2e/long-robustness.sh runs 100 of each); KESTRIM_APP names another kestrim to run.
+#include "device/portmap.h"
 #include "simprocess.h"
 
 #include <QDate>
@@ -130,7 +131,7 @@ private:
     // The day file is whole: every line well formed and ended by CR LF, quantities 1..n.
     // Returns n.
     int checkDayFile();
-    QString simLink() const { return m_dir->filePath(QStringLiteral("Ports/com3")); }
+    QString simLink() const { return m_dir->filePath(PortMap::EntryName(3)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };

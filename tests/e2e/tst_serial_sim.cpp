@@ -1,6 +1,7 @@
 // The serial port wrapper against the simulator over a real pseudo-terminal: the port opens
 // through the Ports/ link, frames cross both ways, and the simulator going away closes the port.
 #include "device/cmscomm.h"
+#include "device/portmap.h"
 #include "reception/frame.h"
 #include "reception/framecodec.h"
 #include "simprocess.h"
@@ -57,7 +58,7 @@ private slots:
     void rejectsInvalidOptions();
 
 private:
-    QString linkPath() const { return m_folder->filePath(QStringLiteral("Ports/com3")); }
+    QString linkPath() const { return m_folder->filePath(PortMap::EntryName(3)); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_previousFolder;

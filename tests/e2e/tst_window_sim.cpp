@@ -1,6 +1,7 @@
 // The real window against the thermometer simulator over a real pseudo-terminal: connect,
 // readings on screen, in the list, spoken and on disk, byte for byte.
 #include "controls/fonts.h"
+#include "device/portmap.h"
 #include "device/reconnector.h"
 #include "dialogs/resource.h"
 #include "kestrim-sim/pseudoterminal.h"
@@ -120,7 +121,9 @@ void TestWindowSim::connectWindow(const QStringList &simArguments)
 {
     if (!m_sim) {
         m_sim = std::make_unique<SimProcess>();
-        QVERIFY(!m_sim->start(simArguments + QStringList{"--link", m_dir->filePath("Ports/com3")})
+        QVERIFY(!m_sim
+                     ->start(simArguments +
+                             QStringList{"--link", m_dir->filePath(PortMap::EntryName(3))})
                      .isEmpty());
     }
     m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts, m_spoken));
@@ -144,7 +147,7 @@ void TestWindowSim::connectWindow(const QStringList &simArguments)
 void TestWindowSim::connectTakesAPointersClick()
 {
     m_sim = std::make_unique<SimProcess>();
-    QVERIFY(!m_sim->start({"--link", m_dir->filePath("Ports/com3")}).isEmpty());
+    QVERIFY(!m_sim->start({"--link", m_dir->filePath(PortMap::EntryName(3))}).isEmpty());
     m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts, m_spoken));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -348,8 +351,9 @@ void TestWindowSim::thermometerComingBackIsReconnected()
                               QStringLiteral("reconnecting…"), kWait);
 
     m_sim = std::make_unique<SimProcess>();
-    QVERIFY(!m_sim->start(simArguments + QStringList{"--link", m_dir->filePath("Ports/com3")})
-                 .isEmpty());
+    QVERIFY(
+        !m_sim->start(simArguments + QStringList{"--link", m_dir->filePath(PortMap::EntryName(3))})
+             .isEmpty());
     QVERIFY(m_sim->waitForReceived(QByteArray::fromHex("55AA050105")));
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("success"),
                               kWait);
@@ -365,8 +369,9 @@ void TestWindowSim::thermometerComingBackIsReconnected()
     control<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
     QCOMPARE(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("fail"));
     m_sim = std::make_unique<SimProcess>();
-    QVERIFY(!m_sim->start(simArguments + QStringList{"--link", m_dir->filePath("Ports/com3")})
-                 .isEmpty());
+    QVERIFY(
+        !m_sim->start(simArguments + QStringList{"--link", m_dir->filePath(PortMap::EntryName(3))})
+             .isEmpty());
     QTest::qWait(2 * Reconnector::kIntervalMs + 500);
     QVERIFY(m_sim->receivedFrames().isEmpty());
     QCOMPARE(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("fail"));
@@ -528,9 +533,10 @@ void TestWindowSim::lostAcknowledgementAsksAgain()
 void TestWindowSim::r9CommandIsItsFrameAndFourZeroBytes()
 {
     m_sim = std::make_unique<SimProcess>();
-    QVERIFY(
-        !m_sim->start({"--model", "r9", "--mode", "body", "--link", m_dir->filePath("Ports/com3")})
-             .isEmpty());
+    QVERIFY(!m_sim
+                 ->start({"--model", "r9", "--mode", "body", "--link",
+                          m_dir->filePath(PortMap::EntryName(3))})
+                 .isEmpty());
     connectWindow({});
     control<QAbstractButton>(IDC_RADIO_R9)->click();
     QCOMPARE(control<QComboBox>(IDC_COMBO_ALARM)->count(), 11);
@@ -642,14 +648,17 @@ void TestWindowSim::r9BehindR9ProBecomesAnR9()
 // window asks again every 2 s, and Connect lets the operator give up.
 void TestWindowSim::silentThermometerAfterUnplugIsAskedAgain()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the silent thermometer is a pseudo-terminal behind a Ports/ link: Unix only");
+#else
     connectWindow({"--mode", "body"});
     m_sim->stop();
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(),
                               QStringLiteral("reconnecting…"), kWait);
     PseudoTerminal silent;
     QVERIFY(silent.open());
-    QFile::remove(m_dir->filePath("Ports/com3"));
-    QVERIFY(QFile::link(silent.slavePath(), m_dir->filePath("Ports/com3")));
+    QFile::remove(m_dir->filePath(PortMap::EntryName(3)));
+    QVERIFY(QFile::link(silent.slavePath(), m_dir->filePath(PortMap::EntryName(3))));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->thermometer().state(), device::ConnectionState::Opening,
                               kWait);
     QByteArray asked;
@@ -662,6 +671,7 @@ void TestWindowSim::silentThermometerAfterUnplugIsAskedAgain()
     QCOMPARE(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("fail"));
     QCOMPARE(control<QAbstractButton>(IDC_BUTTON_CONNECT)->text(), QStringLiteral("Connect"));
     QVERIFY(control<QComboBox>(IDC_COMBO_COM)->isEnabled());
+#endif
 }
 
 // A measurement frame with no value is no reading: nothing counted, listed or stored, and the

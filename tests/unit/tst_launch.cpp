@@ -40,7 +40,9 @@ void TestLaunch::preferencesRoundTrip()
     // The file keeps the numbers earlier versions wrote and read: 0 R9, 0 Chinese.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text = file.readAll();
+    // Lines end as the system's do (\r\n on Windows).
+    text.replace("\r\n", "\n");
     QVERIFY2(text.contains("model=0\n") && text.contains("language=0\n"), text.constData());
 }
 
@@ -162,18 +164,18 @@ void TestLaunch::dataFolder_data()
     QTest::addColumn<QString>("expected");
     const QString install = QStringLiteral("C:/Program Files/Kestrim");
     const QString home = QStringLiteral("C:/Users/desk");
-    QTest::newRow("--data wins") << "/data/records"
-                                 << "/other" << install << false << true << "/data/records";
+    // The absolute paths of the host: "/data" here, "C:/data" on Windows.
+    const QString root = QDir::rootPath().chopped(1);
+    QTest::newRow("--data wins") << root + "/data/records" << root + "/other" << install << false
+                                 << true << root + "/data/records";
     QTest::newRow("--data relative to the working folder")
         << "desk2"
-        << ""
-        << "/srv/kestrim" << true << false << "/srv/kestrim/desk2";
-    QTest::newRow("KESTRIM_HOME") << ""
-                                  << "/home/op/Kestrim"
-                                  << "/" << true << false << "/home/op/Kestrim";
+        << "" << root + "/srv/kestrim" << true << false << root + "/srv/kestrim/desk2";
+    QTest::newRow("KESTRIM_HOME") << "" << root + "/home/op/Kestrim" << root + "/" << true << false
+                                  << root + "/home/op/Kestrim";
     QTest::newRow("working folder") << ""
-                                    << ""
-                                    << "/home/op/desk" << true << false << "/home/op/desk";
+                                    << "" << root + "/home/op/desk" << true << false
+                                    << root + "/home/op/desk";
     QTest::newRow("Windows, Start menu: the install folder")
         << ""
         << "" << install << true << true << home + "/Kestrim";
@@ -192,7 +194,7 @@ void TestLaunch::dataFolder_data()
     QTest::newRow("Linux keeps the install folder when started there")
         << ""
         << ""
-        << "/usr/bin" << false << false << "/usr/bin";
+        << root + "/usr/bin" << false << false << root + "/usr/bin";
 }
 
 void TestLaunch::dataFolder()

@@ -31,6 +31,8 @@ private slots:
     void linkInPortsFolderWins();
     void textInPortsFolderNamesTheDevice_data();
     void textInPortsFolderNamesTheDevice();
+    void everyPortHasAnEntry_data();
+    void everyPortHasAnEntry();
     void onlyListedPortsAreProbed();
     void onlySerialDevicesAreOpened_data();
     void onlySerialDevicesAreOpened();
@@ -140,18 +142,46 @@ void TestPortMap::textInPortsFolderNamesTheDevice()
     QFETCH(QString, shown);
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
-    QFile entry(base.filePath(QStringLiteral("Ports/com21")));
+    QFile entry(base.filePath(PortMap::EntryName(21)));
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write(text);
     entry.close();
 
     const PortMap map{QDir(base.path())};
     QCOMPARE(map.device(21), device);
-    QCOMPARE(map.describe(21), QDir::toNativeSeparators(QStringLiteral("Ports/com21")) +
+    QCOMPARE(map.describe(21), QDir::toNativeSeparators(PortMap::EntryName(21)) +
                                    QStringLiteral(" → ") + shown);
     QCOMPARE(PortMap::IsPipe(device), text.startsWith("pipe:"));
     // Named in Ports/, it is probed whatever the system lists.
     QVERIFY(map.isListed(21, {}));
+}
+
+// Every port from COM1 to COM20 can be named through Ports/, on Windows too, where a file
+// called com1 … com9 is the serial device itself in whatever folder it is named.
+void TestPortMap::everyPortHasAnEntry_data()
+{
+    QTest::addColumn<int>("port");
+    for (const int port : {1, 5, 9, 10, 20})
+        QTest::addRow("COM%d", port) << port;
+}
+
+void TestPortMap::everyPortHasAnEntry()
+{
+    QFETCH(int, port);
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
+    const QString name = QStringLiteral("pipe:kestrim-sim-%1").arg(port);
+    QFile entry(base.filePath(PortMap::EntryName(port)));
+    QVERIFY2(entry.open(QIODevice::WriteOnly), qPrintable(entry.errorString()));
+    QCOMPARE(entry.write(name.toUtf8() + "\r\n"), name.size() + 2);
+    entry.close();
+    QVERIFY(QFileInfo(entry.fileName()).isFile());
+
+    const PortMap map{QDir(base.path())};
+    QCOMPARE(map.device(port), name);
+    QCOMPARE(map.describe(port),
+             QDir::toNativeSeparators(PortMap::EntryName(port)) + QStringLiteral(" → ") + name);
+    QVERIFY(map.isListed(port, {}));
 }
 
 // Without a Ports/ entry a port is probed only when the system lists its device.
@@ -367,12 +397,12 @@ void TestPortMap::tooltipIsPlainText()
 {
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkpath(QStringLiteral("Ports")));
-    QFile entry(base.filePath(QStringLiteral("Ports/com21")));
+    QFile entry(base.filePath(PortMap::EntryName(21)));
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write("pipe:<img src=\"http://x/y.png\"><b>a&b</b>\n");
     entry.close();
     const PortMap map{QDir(base.path())};
-    const QString shown = QDir::toNativeSeparators(QStringLiteral("Ports/com21")) +
+    const QString shown = QDir::toNativeSeparators(PortMap::EntryName(21)) +
                           QStringLiteral(" → pipe:<img src=\"http://x/y.png\"><b>a&b</b>");
     QCOMPARE(map.describe(21), shown);
     QCOMPARE(map.tooltip(21), QStringLiteral("<p style=\"white-space:pre\">") +

@@ -306,14 +306,28 @@ void TestSpeechAnnouncer::languageWithoutVoiceIsDropped()
     SpeechAnnouncer announcer(fakeFactory(stage));
     announcer.start();
 
-    announcer.RequestSpeech(QStringLiteral("温度正常"), kChinese);
-    QTRY_VERIFY(!announcer.requestPending());
+    // Said once in the log, however many sentences in the language are dropped.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+    for (int i = 0; i < 3; ++i) {
+        announcer.RequestSpeech(QStringLiteral("温度正常"), kChinese);
+        QTRY_VERIFY(!announcer.requestPending());
+    }
     announcer.RequestSpeech(QStringLiteral("Normal Temperature"), kEnglish);
     QTRY_VERIFY(!announcer.requestPending());
+    qInstallMessageHandler(previous);
 
-    QCOMPARE(stage->read([&] { return stage->voicesAsked; }), (QStringList{kChinese, kEnglish}));
+    QCOMPARE(stage->read([&] { return stage->voicesAsked; }),
+             (QStringList{kChinese, kChinese, kChinese, kEnglish}));
     QCOMPARE(stage->read([&] { return stage->spoken; }),
              QStringList{QStringLiteral("Normal Temperature|language=409|1|80")});
+    QCOMPARE(warnings, QStringList{QStringLiteral("no voice for language=804 on this system: "
+                                                  "announcements in it are not spoken")});
 }
 
 void TestSpeechAnnouncer::stopEndsWorkerAndEngine_data()

@@ -142,7 +142,7 @@ bool TestStation::connectThroughSocket(int port)
         if (path.isEmpty() || !m_server.listen(path))
             return false;
     }
-    WriteFile(QStringLiteral("Ports/com%1").arg(port), "pipe:" + m_name.toLatin1() + "\n");
+    WriteFile(PortMap::EntryName(port), "pipe:" + m_name.toLatin1() + "\n");
     m_station->port().setPortMap(PortMap(QDir::current()));
     if (!m_station->connectPort(port, false) || !m_server.waitForNewConnection(2000))
         return false;

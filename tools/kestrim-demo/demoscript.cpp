@@ -1,5 +1,6 @@
 #include "demoscript.h"
 
+#include "device/portmap.h"
 #include "dialogs/prompts.h"
 #include "records/dayrecords.h"
 #include "speech/speechengine.h"
@@ -106,7 +107,7 @@ void DemoScript::screenshot(QWidget *widget, const QString &name)
 
 bool DemoScript::startSimulator()
 {
-    const QString link = QStringLiteral("Ports/com%1").arg(m_options.port);
+    const QString link = PortMap::EntryName(m_options.port);
     m_simulator.setProcessChannelMode(QProcess::SeparateChannels);
     m_simulator.setStandardErrorFile(QStringLiteral("kestrim-sim.log"));
     m_simulator.start(m_options.simulator,

@@ -137,6 +137,15 @@ QString PortMap::PortName(int portNumber)
     return QStringLiteral("COM%1").arg(portNumber);
 }
 
+QString PortMap::EntryName(int portNumber)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Ports/port%1").arg(portNumber);
+#else
+    return QStringLiteral("Ports/com%1").arg(portNumber);
+#endif
+}
+
 QString PortMap::DefaultDevice(int portNumber)
 {
 #ifdef Q_OS_WIN
@@ -171,7 +180,7 @@ QStringList PortMap::SystemPorts()
 
 QString PortMap::entryPath(int portNumber) const
 {
-    return m_base.absoluteFilePath(QStringLiteral("Ports/com%1").arg(portNumber));
+    return m_base.absoluteFilePath(EntryName(portNumber));
 }
 
 QString PortMap::entryText(int portNumber) const

@@ -1,6 +1,8 @@
 // Which device stands behind "COM1" … "COM20".
 //
-// COMn is what the entry Ports/comn in the working folder names, when there is one:
+// COMn is what the entry Ports/comn in the working folder names, when there is one (on Windows
+// Ports/portn: COM1 … COM9 are device names there in every folder, so a file of that name
+// cannot be made or read):
 // - a text file naming the device on its first line: a Windows port ("COM37", for an adapter
 //   Windows numbered above 20), a device path ("/dev/serial/by-id/…"), or "pipe:NAME", a local
 //   socket (a named pipe on Windows) such as the one kestrim-sim serves;
@@ -23,6 +25,8 @@ public:
     PortMap();
 
     static QString PortName(int portNumber); // "COM3"
+    // The entry for COMn, relative to the working folder: "Ports/com3" ("Ports/port3" on Windows).
+    static QString EntryName(int portNumber);
     static QString DefaultDevice(int portNumber);
     // The device a Ports/ text names: "COM37" → \\.\COM37 on Windows; others as they are.
     static QString DeviceFromText(const QString &text);

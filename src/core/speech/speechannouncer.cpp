@@ -1,6 +1,8 @@
 #include "speech/speechannouncer.h"
 #include "logging.h"
 
+#include <QStringList>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -38,11 +40,18 @@ struct Sentence {
     int volume = 0;
 };
 
-void speakSentence(SpeechEngine &engine, const Sentence &sentence)
+// A system without a voice for a language (a Windows without that language's voice, Wine,
+// which has none) is said once, as a warning in the log; the desk goes on without speaking in it.
+void speakSentence(SpeechEngine &engine, const Sentence &sentence, QStringList &voiceless)
 {
     engine.setRate(sentence.rate);
     engine.setVolume(sentence.volume);
     if (!engine.chooseVoice(sentence.language)) {
+        if (!voiceless.contains(sentence.language)) {
+            voiceless << sentence.language;
+            qCWarning(lcSpeech).noquote() << "no voice for" << sentence.language
+                                          << "on this system: announcements in it are not spoken";
+        }
         qCDebug(lcSpeech) << "no voice for" << sentence.language << "- dropped:" << sentence.text;
         return;
     }
@@ -149,6 +158,7 @@ void SpeechAnnouncer::run(const std::shared_ptr<Shared> &shared, const EngineFac
 {
     // Born here, so a constructor that blocks holds up only this thread.
     std::unique_ptr<SpeechEngine> engine = factory ? factory() : nullptr;
+    QStringList voiceless; // the languages said to have no voice
     std::unique_lock lock(shared->mutex);
     shared->engine = engine.get();
     for (;;) {
@@ -162,7 +172,7 @@ void SpeechAnnouncer::run(const std::shared_ptr<Shared> &shared, const EngineFac
         shared->speaking = true;
         lock.unlock();
         if (engine)
-            speakSentence(*engine, sentence);
+            speakSentence(*engine, sentence, voiceless);
         lock.lock();
         shared->speaking = false;
     }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Windows part of the tests, here under Wine: builds with scripts/windows-build.sh (and
+# the installer), runs the Windows build's tests that pass under Wine through CTest, the serial
+# path end to end (tests/windows/serial-path.sh: the Linux kestrim-sim on a pseudo-terminal
+# behind Wine's COM5, kestrim.exe --record, files compared with the Linux build's) and the
+# installer's silent install and uninstall (tests/windows/installer.sh).
+#   scripts/windows-test.sh [LINUX_BUILD]
+# LINUX_BUILD (default build-test) holds the Linux kestrim and kestrim-sim to compare with.
+# Without the SDK (../shared/winsdk or KESTRIM_WINSDK) it says so and exits 2.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux=${1:-$root/build-test}
+build=${KESTRIM_WINDOWS_BUILD:-$root/build-windows}
+export KESTRIM_WINDOWS_BUILD=$build
+wine=${KESTRIM_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+for tool in "$wine" makensis; do
+    command -v "$tool" >/dev/null ||
+        { echo "windows-test: $tool is missing (wine64 and nsis, scripts/packages.txt)" >&2; exit 2; }
+done
+started=$(date +%s)
+
+# The tests run under Wine. Not run there, by name (each runs on the MSVC runner):
+# - the widget tests and every test with a QApplication (tst_controls, tst_pointer,
+#   tst_export_delete, tst_historywindow, tst_window_sim, tst_export_delete_sim,
+#   tst_record_command): under Wine 8 without a display driver they stop at the first window;
+# - the tests that start kestrim-sim.exe or kestrim.exe from within Wine (tst_serial_sim,
+#   tst_robustness_sim, tst_export_command): the child does not start there; the serial path
+#   and the export are run end to end below instead;
+# - tst_centralparts and tst_centralsync check POSIX permission bits and a retry count timed
+#   for Linux; tst_daysources and tst_reports stop at start-up under Wine; tst_temperature
+#   does not finish there.
+tests=(tst_framecodec tst_portmap tst_measurement tst_recordline tst_voicepicker
+    tst_speechannouncer tst_speechchain tst_dayrecords tst_recordlistmodel tst_thermometer
+    tst_devicethermometer tst_station tst_environmentquery tst_settingscommand tst_dayexport
+    tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate)
+
+# Only what is run is built: the programs and those tests.
+"$root/scripts/windows-build.sh" --installer -j2 --target kestrim kestrim-sim "${tests[@]}"
+
+# A Wine prefix of this run's own.
+export KESTRIM_WINEPREFIX=${KESTRIM_WINEPREFIX:-$build/wineprefix}
+(IFS='|' && cd "$build" && ctest --output-on-failure -j2 -R "^(${tests[*]})\$")
+
+"$root/tests/windows/serial-path.sh" "$linux/src/app/kestrim" "$linux/tools/kestrim-sim/kestrim-sim" \
+    "$build/deploy/bin/kestrim.exe"
+"$root/tests/windows/installer.sh" "$build"/Kestrim-*-win64.exe "$root/tests/unit/fixtures/report" \
+    "$linux/src/app/kestrim"
+
+echo "windows-test: the Windows part took $(($(date +%s) - started)) s"
