@@ -213,7 +213,8 @@ void TestCentralWindow::readingsReachTheServerAndThePaneSaysSo()
                                            "taken_at::text FROM readings WHERE quantity = 3"),
                             m_database),
              QVariant(QStringLiteral("Entrance A COM1 2026-12-09 08:31:03")));
-    QCOMPARE(pane(), QStringLiteral("central: up to date"));
+    // The rows are on the server a moment before the sender's answer reaches the window.
+    QTRY_COMPARE(pane(), QStringLiteral("central: up to date"));
 
     m_window->findChild<QAbstractButton *>(QString::number(IDC_BUTTON_CHINESE))->click();
     QCOMPARE(pane(), QStringLiteral("中心库：已是最新"));
