@@ -2,6 +2,8 @@
 // boxes, buttons; about as many as Kestrim's window has), linked with Qt Widgets alone and shown
 // on the same platform, measured the same way from process start to its first paint. It is
 // started by bench_startup, never alone: the start time comes in KESTRIM_BENCH_START_NS.
+#include "firstpaint.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -11,43 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-qint64 MonotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget *widget, QEventLoop &loop)
-        : m_loop(loop)
-    {
-        widget->installEventFilter(this);
-    }
-    qint64 at = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && at == 0) {
-            at = MonotonicNanoseconds();
-            m_loop.quit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEventLoop &m_loop;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -10,6 +10,7 @@
 // measured from just before its process is created.
 #include "benchsupport.h"
 #include "controls/fonts.h"
+#include "firstpaint.h"
 #include "window/ckestrimdlg.h"
 
 #include <QApplication>
@@ -25,39 +26,6 @@ namespace {
 
 constexpr int kRuns = 15;
 constexpr char kStartVariable[] = "KESTRIM_BENCH_START_NS";
-
-// The steady clock is the system's monotonic one (CLOCK_MONOTONIC, QueryPerformanceCounter),
-// the same in every process, so a time taken in one process can be compared in another.
-qint64 MonotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Notes the first paint of a widget and ends `loop`.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget *widget, QEventLoop &loop)
-        : m_loop(loop)
-    {
-        widget->installEventFilter(this);
-    }
-    qint64 at = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && at == 0) {
-            at = MonotonicNanoseconds();
-            m_loop.quit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEventLoop &m_loop;
-};
 
 // One start, as main() and CKestrimApp::InitInstance do it, up to the window's first paint.
 int Start(int argc, char **argv, qint64 processStarted)
