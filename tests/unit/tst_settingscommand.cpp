@@ -1,7 +1,7 @@
 // Settings commands built from the stored report: the bytes sent, the report kept, the limits,
 // and every reason a command is refused.
 #include "device/settingscommand.h"
-#include "thermometermodel.h"
+#include "modeltables.h"
 
 #include <QTest>
 
@@ -185,17 +185,11 @@ void TestSettingsCommand::refusals()
 // move up a byte, and the command builder writes them where its row says.
 void TestSettingsCommand::followsTheRowOfANewModel()
 {
-    std::array<ThermometerModel, 3> rows{kThermometerModels[0], kThermometerModels[1]};
-    rows[2] = kThermometerModels[1];
-    rows[2].type = MachineType(2);
-    rows[2].frameLength = 12;
-    rows[2].backlightByte = kAbsent;
-    rows[2].outputByte = 9;
-    rows[2].languageByte = 10;
+    const std::array<ThermometerModel, 3> rows = TableWithAProWithoutBacklight();
     const ScopedModelTable table(rows);
 
     SettingsCommandRequest request;
-    request.machineType = MachineType(2);
+    request.machineType = kProWithoutBacklight;
     request.report = Hex("55AA0C01 0000 7701 02 00 01 87");
     request.field = SettingField::Output;
     request.value = 1;

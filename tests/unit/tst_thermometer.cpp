@@ -4,9 +4,9 @@
 #include "kestrim-sim/thermometer.h"
 
 #include "device/thermometer.h"
+#include "modeltables.h"
 #include "reception/framecodec.h"
 #include "reception/payloadreader.h"
-#include "thermometermodel.h"
 
 #include <QTest>
 
@@ -254,17 +254,11 @@ void TestThermometer::takesReadingsOnItsOwn()
 // new model, and the command the program builds is taken by the simulator field for field.
 void TestThermometer::newModelRowIsFollowedBothWays()
 {
-    std::array<ThermometerModel, 3> rows{kThermometerModels[0], kThermometerModels[1],
-                                         kThermometerModels[1]};
-    rows[2].type = MachineType(2);
-    rows[2].frameLength = 12;
-    rows[2].backlightByte = kAbsent;
-    rows[2].outputByte = 9;
-    rows[2].languageByte = 10;
+    const std::array<ThermometerModel, 3> rows = TableWithAProWithoutBacklight();
     const ScopedModelTable table(rows);
 
     ThermometerState state = kR9Pro;
-    state.model = MachineType(2);
+    state.model = kProWithoutBacklight;
     state.volume = 3;
     state.backlight = 1; // the model has none: never reported
     state.output = 1;
@@ -281,7 +275,7 @@ void TestThermometer::newModelRowIsFollowedBothWays()
                               {}});
     host.portOpened(1, true);
     host.receive(report);
-    QCOMPARE(host.model(), MachineType(2));
+    QCOMPARE(host.model(), kProWithoutBacklight);
     const std::optional<device::ProSettings> band = host.proSettings();
     QVERIFY(band);
     QCOMPARE(band->volume, 3);
