@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -299,6 +300,7 @@ Language ChooseLanguage(const QString &lang, const QString &acceptLanguage)
 struct BoardServer::Http {
     GuardedServer server;
     std::thread thread;
+    std::atomic<bool> listenEnded = false;
     // The Host names answered; filled before the server starts, read only afterwards.
     QSet<QString> hosts;
 };
@@ -412,9 +414,17 @@ bool BoardServer::bind(const QString &host, int port, const QStringList &allowed
     return false;
 }
 
+// The library stops only a server that is already running: a stop that came before the
+// listening thread had begun (a SIGTERM right after the start) would be lost, and the thread
+// would never end. So the start returns once the server runs, or its thread has ended.
 void BoardServer::start()
 {
-    m_http->thread = std::thread([this] { m_http->server.listen_after_bind(); });
+    m_http->thread = std::thread([this] {
+        m_http->server.listen_after_bind();
+        m_http->listenEnded = true;
+    });
+    while (!m_http->server.is_running() && !m_http->listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void BoardServer::stop()
