@@ -348,6 +348,7 @@ void TestPortMap::anotherUsersPseudoTerminalIsRefused()
 #endif
 }
 
+#ifdef Q_OS_LINUX
 namespace {
 QStringList g_messages;
 void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
@@ -355,6 +356,7 @@ void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
     g_messages.append(message);
 }
 } // namespace
+#endif
 
 // A pseudo-terminal whose other end goes away (a simulator that died): the port is lost with a
 // plain reason, and nothing said names an error of some earlier call (the system's last error
