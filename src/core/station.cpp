@@ -43,27 +43,20 @@ Station::Station(Parts parts, QObject *parent)
     });
     connect(m_thermometer, &Thermometer::reportRejected, this, &Station::reportRejected);
     // The controls show the change at once, as pending.
-    connect(m_thermometer, &Thermometer::commandPending, this, [this] {
-        ++m_view.settingsDrawn;
-        refresh();
-    });
+    connect(m_thermometer, &Thermometer::commandPending, this, &Station::redrawSettings);
     connect(m_thermometer, &Thermometer::acknowledged, this, &Station::onAcknowledged);
     // No answer counts as a refusal: the controls go back to what the thermometer holds.
     connect(m_thermometer, &Thermometer::acknowledgementMissing, this, [this](SettingField field) {
-        m_view.commandResult = QStringLiteral("fail");
-        ++m_view.settingsDrawn;
-        refresh();
+        commandFailed();
         emit acknowledgementMissing(field);
     });
     connect(m_thermometer, &Thermometer::commandRefused, this, [this](CommandRefusal reason) {
-        ++m_view.settingsDrawn;
-        refresh();
+        redrawSettings();
         emit commandRefused(reason);
     });
     connect(m_thermometer, &Thermometer::commandsDropped, this,
             [this](const QList<SettingField> &fields) {
-                ++m_view.settingsDrawn;
-                refresh();
+                redrawSettings();
                 emit commandsDropped(fields);
             });
     connect(m_thermometer, &Thermometer::environment, this, [this](float degrees, TempUnit unit) {
@@ -162,6 +155,20 @@ void Station::refresh()
     emit changed(m_view);
 }
 
+// The settings controls are drawn again from the view (a click leaves a radio button checked
+// whether or not its change was made).
+void Station::redrawSettings()
+{
+    ++m_view.settingsDrawn;
+    refresh();
+}
+
+void Station::commandFailed()
+{
+    m_view.commandResult = QStringLiteral("fail");
+    redrawSettings();
+}
+
 void Station::onStateChanged(device::ConnectionState state)
 {
     // Opening keeps the line as it stands: "fail", or "reconnecting…" while the lost port is
@@ -180,24 +187,22 @@ void Station::onStateChanged(device::ConnectionState state)
 void Station::onAcknowledged(bool success, SettingField field)
 {
     if (!success) {
-        m_view.commandResult = QStringLiteral("fail");
-        ++m_view.settingsDrawn;
-        refresh();
+        commandFailed();
         emit acknowledged(success, field);
         return;
     }
     recordSettingsInForce();
     m_view.commandResult = QStringLiteral("success");
     const TempUnit unit = m_thermometer->unit();
-    const bool celsius = unit == TempUnit::Celsius;
     if (field == SettingField::Unit) {
-        if (m_lastReading && m_lastReading->measurement.isTemperature())
-            m_view.reading = TemperatureText(celsius ? m_lastReading->measurement.readingC
-                                                     : m_lastReading->measurement.readingF,
-                                             unit);
+        if (m_lastReading && m_lastReading->measurement.isTemperature()) {
+            const Measurement &last = m_lastReading->measurement;
+            m_view.reading =
+                TemperatureText(BothUnits{last.readingC, last.readingF}.in(unit), unit);
+        }
         if (m_thermometer->hasEnvironment())
             m_view.environment = TemperatureText(
-                celsius ? m_thermometer->envTempC() : m_thermometer->envTempF(), unit);
+                BothUnits{m_thermometer->envTempC(), m_thermometer->envTempF()}.in(unit), unit);
         ++m_view.settingsDrawn;
     } else if (field == SettingField::Mode) {
         m_view.verdict = m_thermometer->mode() == WorkMode::Body ? Verdict::Normal : Verdict::None;

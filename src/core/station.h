@@ -158,6 +158,9 @@ private:
     void refresh();
     void showReading(const Measurement &measurement);
     void onStateChanged(device::ConnectionState state);
+    // The settings controls are to be drawn again; a command failed (also drawn again).
+    void redrawSettings();
+    void commandFailed();
     void onAcknowledged(bool success, SettingField field);
     void onReadingsHeld(int count);
     void onReport(bool answersConnect);

@@ -21,6 +21,8 @@ float ToCelsius(float fahrenheit);
 struct BothUnits {
     float celsius = 0.0f;
     float fahrenheit = 0.0f;
+
+    float in(TempUnit unit) const { return unit == TempUnit::Celsius ? celsius : fahrenheit; }
 };
 BothUnits InBothUnits(float degrees, TempUnit unit);
 
