@@ -6,7 +6,6 @@
 #include "centralstatus.h"
 #include "datafolder.h"
 #include "device/cmscomm.h"
-#include "device/interfacetexts.h"
 #include "device/portmap.h"
 #include "device/portmessages.h"
 #include "pgcentralstore.h"
@@ -63,12 +62,6 @@ constexpr Bilingual kWaiting{
     u"Kestrim tries every 2 s and records as soon as it answers (Ctrl+C "
     u"ends it)."};
 constexpr Bilingual kNotThere{u"设备尚未连接", u"nothing is there yet"};
-constexpr Bilingual kLost{
-    u"%1 (%2) 连接已断开：%3\n已保存的记录不受影响。温度计重新接上后，程序会自动重新"
-    u"连接（按 Ctrl+C 结束）。",
-    u"%1 (%2) was disconnected: %3\nEverything recorded is saved. Kestrim "
-    u"connects again by itself as soon as the thermometer is back (Ctrl+C "
-    u"ends it)."};
 constexpr Bilingual kNoSignals{u"无法接收终止信号；请用可让程序正常结束的方式终止它",
                                u"cannot catch termination signals; stop it with a kill that lets "
                                u"it end"};
@@ -131,11 +124,9 @@ void Report(Station &station)
                   QStringLiteral("kestrim: ") + DamagedIndexText(station.language(), index));
     });
     QObject::connect(&station, &Station::portLost, &station, [&station](const QString &reason) {
-        const CMscomm &port = station.port();
-        PrintLine(stderr,
-                  QStringLiteral("kestrim: ") +
-                      kLost.in(station.language())
-                          .arg(PortMap::PortName(port.portNumber()), port.openedDevice(), reason));
+        PrintLine(stderr, QStringLiteral("kestrim: ") + PortLostText(station.port(), reason,
+                                                                     StopWaiting::Interrupt,
+                                                                     station.language()));
     });
     // Readings held for a lost acknowledgement and filed in the settings last sent.
     QObject::connect(
@@ -192,8 +183,7 @@ int RunRecordCommand(int argc, char *argv[], const LaunchOptions &options)
         const QString device = port.portMap().describe(options.port);
         if (NeverOpens(port.portMap(), options.port)) {
             PrintLine(stderr, QStringLiteral("kestrim: ") +
-                                  PortOpenFailureText(portName, device, port.error(),
-                                                      port.errorString(), station.language()));
+                                  PortOpenFailureText(port, options.port, station.language()));
             return 1;
         }
         // The system's words for a device that is missing are a socket's or a driver's

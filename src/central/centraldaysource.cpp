@@ -2,8 +2,8 @@
 
 #include "centralreader.h"
 #include "centralrowsmodel.h"
-#include "device/interfacetexts.h"
 #include "history/historytexts.h"
+#include "records/recordlistcolumns.h"
 
 #include <QSet>
 

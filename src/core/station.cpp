@@ -130,14 +130,26 @@ void Station::setModel(MachineType model)
     refresh();
 }
 
-bool Station::changeSetting(SettingField field, int value, const QString &alarmText,
-                            int volumeIndex)
+bool Station::changeSetting(SettingField field, int value)
 {
     if (field == SettingField::Unit || field == SettingField::Mode) {
         m_view.commandResult.clear();
         refresh();
     }
-    return m_thermometer->sendCommand(field, value, alarmText, volumeIndex);
+    device::SettingChange change;
+    change.field = field;
+    change.value = value;
+    if (field == SettingField::Volume)
+        change.volumeIndex = value;
+    return m_thermometer->sendCommand(change);
+}
+
+bool Station::changeAlarmLimit(const QString &entry)
+{
+    device::SettingChange change;
+    change.field = SettingField::AlarmLimit;
+    change.alarmText = entry;
+    return m_thermometer->sendCommand(change);
 }
 
 void Station::refresh()

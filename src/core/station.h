@@ -75,10 +75,12 @@ public:
     const DeskView &view() const { return m_view; }
     // The operator's choice of model; a report of another model's length changes it again.
     void setModel(MachineType model);
-    // The operator's change of a setting; false when nothing was sent (commandRefused() says
-    // why). Asking for another unit or mode clears the last command's answer.
-    bool changeSetting(SettingField field, int value, const QString &alarmText = {},
-                       int volumeIndex = -1);
+    // The operator's change of a setting other than the alarm limit (the volume's value is the
+    // volume list's entry); false when nothing was sent (commandRefused() says why). Asking for
+    // another unit or mode clears the last command's answer.
+    bool changeSetting(SettingField field, int value);
+    // The operator's choice of alarm limit: the alarm list's entry ("38.0"), in the unit in force.
+    bool changeAlarmLimit(const QString &entry);
     // Asks the thermometer for the environment temperature at once.
     void queryEnvironment() { m_thermometer->queryEnvironment(); }
 

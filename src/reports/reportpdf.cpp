@@ -29,10 +29,7 @@ constexpr qsizetype kDottedReadings = 150;
 // The rows a sign-off that needs a page of its own takes over with it.
 constexpr qsizetype kCarriedRows = 5;
 
-QFont ReportFont(double points, bool bold = false)
-{
-    return Font(points, bold);
-}
+struct ChartScale;
 
 class ReportPainter {
 public:
@@ -40,8 +37,8 @@ public:
         : m_report(report)
         , m_writer(writer)
         , m_language(report.context.settings.language)
-        , m_rowFont(ReportFont(8.5))
-        , m_abnormalRowFont(ReportFont(8.5, true))
+        , m_rowFont(Font(8.5))
+        , m_abnormalRowFont(Font(8.5, true))
     {
         for (qsizetype row = 0; row < report.rows.size(); ++row)
             if (report.context.form == ReportForm::Full || report.readings[row].abnormal)
@@ -77,6 +74,10 @@ private:
     void drawFirstPageHead();
     void drawRunningHead();
     void drawChart(const QRectF &area);
+    void drawChartGrid(const QRectF &area, const ChartScale &scale, int axisTicks);
+    void drawChartLines(const ChartScale &scale, const HistoryChartData &data,
+                        const QList<QPointF> &limits);
+    void drawChartLegend(const QRectF &plot, double lowestLimit, double highestLimit);
     void drawTableHeader(double top);
     void drawRow(qsizetype row, double top);
     void drawNoRows(double top);
@@ -119,11 +120,11 @@ constexpr int kWrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 double ReportPainter::layOutFirstPage()
 {
-    const QFontMetricsF place(ReportFont(10.5), &m_writer);
+    const QFontMetricsF place(Font(10.5), &m_writer);
     m_placeRect = place.boundingRect(QRectF(Mm(kLeft), Mm(kTop + 10.5), Mm(kWidth), Mm(200.0)),
                                      kWrap, placeLine());
     m_placeRect.setWidth(Mm(kWidth));
-    const QFontMetricsF metrics(ReportFont(9.5), &m_writer);
+    const QFontMetricsF metrics(Font(9.5), &m_writer);
     m_summaryLines.clear();
     for (const QString &line : m_report.summaryLines())
         m_summaryLines += SummaryLines(line, metrics, Mm(kWidth));
@@ -141,7 +142,7 @@ double ReportPainter::layOutFirstPage()
 
 double ReportPainter::layOutLaterPages()
 {
-    const QFontMetricsF metrics(ReportFont(8.5), &m_writer);
+    const QFontMetricsF metrics(Font(8.5), &m_writer);
     m_runningRect = metrics.boundingRect(QRectF(Mm(kLeft), Mm(kTop), Mm(kWidth), Mm(100.0)), kWrap,
                                          title() + QStringLiteral("   ") + placeLine());
     m_runningRect.setWidth(Mm(kWidth));
@@ -151,12 +152,12 @@ double ReportPainter::layOutLaterPages()
 void ReportPainter::drawFirstPageHead()
 {
     m_painter.setPen(Qt::black);
-    m_painter.setFont(ReportFont(16.0, true));
+    m_painter.setFont(Font(16.0, true));
     m_painter.drawText(QRectF(Mm(kLeft), Mm(kTop), Mm(kWidth), Mm(9.0)),
                        Qt::AlignLeft | Qt::AlignVCenter, title());
-    m_painter.setFont(ReportFont(10.5));
+    m_painter.setFont(Font(10.5));
     m_painter.drawText(m_placeRect, kWrap, placeLine());
-    m_painter.setFont(ReportFont(9.5));
+    m_painter.setFont(Font(9.5));
     m_painter.drawText(m_summaryRect, Qt::AlignLeft | Qt::AlignTop, m_summaryLines.join(u'\n'));
     drawChart(m_chartRect);
 }
@@ -164,7 +165,7 @@ void ReportPainter::drawFirstPageHead()
 void ReportPainter::drawRunningHead()
 {
     m_painter.setPen(Qt::black);
-    m_painter.setFont(ReportFont(8.5));
+    m_painter.setFont(Font(8.5));
     m_painter.drawText(m_runningRect, kWrap, title() + QStringLiteral("   ") + placeLine());
 }
 
@@ -185,12 +186,62 @@ double DegreeStep(double span)
 // The most lines of degrees drawn: ten steps and their two ends, whatever the span.
 constexpr int kMostDegreeLines = 12;
 
+// Where the chart's values lie on the page: the plot's rectangle, the degrees from `low` to
+// `high` in lines `step` apart, and the times of day from `from` to `to` (ms since midnight).
+struct ChartScale {
+    QRectF plot;
+    double low = 0.0;
+    double high = 0.0;
+    double step = 1.0;
+    double from = 0.0;
+    double to = 1.0;
+
+    QPointF at(const QPointF &point) const
+    {
+        return QPointF(plot.left() + (point.x() - from) / (to - from) * plot.width(),
+                       plot.bottom() - (point.y() - low) / (high - low) * plot.height());
+    }
+};
+
+// The degrees span the readings and every limit in force, half a degree more on each side.
+ChartScale ScaleChart(const QRectF &plot, const HistoryChartData &data, double lowestLimit,
+                      double highestLimit)
+{
+    ChartScale scale;
+    scale.plot = plot;
+    const double lowest = std::min(double(data.lowest), lowestLimit);
+    const double highest = std::max(double(data.highest), highestLimit);
+    scale.step = DegreeStep(std::max(std::ceil(highest + 0.5) - std::floor(lowest - 0.5), 1.0));
+    scale.low = std::floor((lowest - 0.5) / scale.step) * scale.step;
+    scale.high = std::ceil((highest + 0.5) / scale.step) * scale.step;
+    scale.from = data.axisFromMs;
+    scale.to = std::max(double(data.axisToMs), scale.from + 1.0);
+    return scale;
+}
+
+const QPen &LimitPen()
+{
+    static const QPen pen(kAbnormalColour, Mm(0.35), Qt::DashLine);
+    return pen;
+}
+
+const QPen &ReadingsPen()
+{
+    static const QPen pen(kLineColour, Mm(0.3));
+    return pen;
+}
+
+const QPen &AbnormalMarkPen()
+{
+    static const QPen pen(Qt::black, Mm(0.18));
+    return pen;
+}
+
 void ReportPainter::drawChart(const QRectF &area)
 {
     const HistoryChartData data = m_report.chartData();
-    const HistorySettings &settings = m_report.context.settings;
     m_painter.save();
-    m_painter.setFont(ReportFont(7.5));
+    m_painter.setFont(Font(7.5));
     if (data.isEmpty()) {
         m_painter.setPen(QPen(Qt::black, Mm(0.2)));
         m_painter.drawRect(area);
@@ -198,7 +249,6 @@ void ReportPainter::drawChart(const QRectF &area)
         m_painter.restore();
         return;
     }
-    const QRectF plot = area.adjusted(Mm(13.0), Mm(5.0), -Mm(2.0), -Mm(13.0));
     // The limits in force over the day, as a step line; the axis shows each of them.
     const QList<QPointF> limits = m_report.limitSteps(data);
     double lowestLimit = limits.first().y(), highestLimit = lowestLimit;
@@ -206,39 +256,36 @@ void ReportPainter::drawChart(const QRectF &area)
         lowestLimit = std::min(lowestLimit, point.y());
         highestLimit = std::max(highestLimit, point.y());
     }
-    const double step =
-        DegreeStep(std::max(std::ceil(std::max(double(data.highest), highestLimit) + 0.5) -
-                                std::floor(std::min(double(data.lowest), lowestLimit) - 0.5),
-                            1.0));
-    const double low = std::floor((std::min(double(data.lowest), lowestLimit) - 0.5) / step) * step;
-    const double high =
-        std::ceil((std::max(double(data.highest), highestLimit) + 0.5) / step) * step;
-    const double from = data.axisFromMs;
-    const double to = std::max(double(data.axisToMs), from + 1.0);
-    const auto at = [&](const QPointF &point) {
-        return QPointF(plot.left() + (point.x() - from) / (to - from) * plot.width(),
-                       plot.bottom() - (point.y() - low) / (high - low) * plot.height());
-    };
+    const ChartScale scale = ScaleChart(area.adjusted(Mm(13.0), Mm(5.0), -Mm(2.0), -Mm(13.0)), data,
+                                        lowestLimit, highestLimit);
+    drawChartGrid(area, scale, data.axisTicks);
+    drawChartLines(scale, data, limits);
+    drawChartLegend(scale.plot, lowestLimit, highestLimit);
+    m_painter.restore();
+}
 
-    // The grid, with the degrees on the left and the times of day below.
-    m_painter.setPen(QPen(kGridColour, Mm(0.15)));
-    m_degreeLines = std::isfinite(high) && std::isfinite(low)
-                        ? std::clamp(int(std::lround((high - low) / step)) + 1, 2, kMostDegreeLines)
+// The grid, with the degrees on the left and the times of day below, and the plot's frame.
+void ReportPainter::drawChartGrid(const QRectF &area, const ChartScale &scale, int axisTicks)
+{
+    const QRectF &plot = scale.plot;
+    m_degreeLines = std::isfinite(scale.high) && std::isfinite(scale.low)
+                        ? std::clamp(int(std::lround((scale.high - scale.low) / scale.step)) + 1, 2,
+                                     kMostDegreeLines)
                         : 2;
     for (int line = 0; line < m_degreeLines; ++line) {
-        const double degrees = low + line * step;
-        const double y = at({from, degrees}).y();
+        const double degrees = scale.low + line * scale.step;
+        const double y = scale.at({scale.from, degrees}).y();
         m_painter.setPen(QPen(kGridColour, Mm(0.15)));
         m_painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         m_painter.setPen(Qt::black);
         m_painter.drawText(QRectF(area.left(), y - Mm(2.5), Mm(11.5), Mm(5.0)),
                            Qt::AlignRight | Qt::AlignVCenter,
-                           QString::number(degrees, 'f', step < 1.0 ? 1 : 0));
+                           QString::number(degrees, 'f', scale.step < 1.0 ? 1 : 0));
     }
-    const int ticks = std::clamp(data.axisTicks, 2, kMostDegreeLines);
+    const int ticks = std::clamp(axisTicks, 2, kMostDegreeLines);
     for (int tick = 0; tick < ticks; ++tick) {
-        const double ms = from + (to - from) * tick / (ticks - 1);
-        const double x = at({ms, low}).x();
+        const double ms = scale.from + (scale.to - scale.from) * tick / (ticks - 1);
+        const double x = scale.at({ms, scale.low}).x();
         m_painter.setPen(QPen(kGridColour, Mm(0.15)));
         m_painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         m_painter.setPen(Qt::black);
@@ -248,39 +295,47 @@ void ReportPainter::drawChart(const QRectF &area)
             QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("HH:mm")));
     }
     m_painter.drawText(QRectF(area.left(), area.top(), Mm(11.5), Mm(4.0)),
-                       Qt::AlignRight | Qt::AlignTop, DegreeSign(settings.tempUnit));
+                       Qt::AlignRight | Qt::AlignTop,
+                       DegreeSign(m_report.context.settings.tempUnit));
     m_painter.setPen(QPen(Qt::black, Mm(0.2)));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(plot);
+}
 
-    m_painter.setClipRect(plot.adjusted(-Mm(1.5), -Mm(1.5), Mm(1.5), Mm(1.5)));
+// The alarm limit's steps, the readings' line (dotted while the dots stay apart) and a mark on
+// each abnormal reading, clipped to the plot.
+void ReportPainter::drawChartLines(const ChartScale &scale, const HistoryChartData &data,
+                                   const QList<QPointF> &limits)
+{
+    m_painter.setClipRect(scale.plot.adjusted(-Mm(1.5), -Mm(1.5), Mm(1.5), Mm(1.5)));
     m_painter.setRenderHint(QPainter::Antialiasing);
-    const QPen limitPen(kAbnormalColour, Mm(0.35), Qt::DashLine);
-    m_painter.setPen(limitPen);
+    m_painter.setPen(LimitPen());
     QPolygonF limitLine;
     for (const QPointF &point : limits)
-        limitLine.append(at(point));
+        limitLine.append(scale.at(point));
     m_painter.drawPolyline(limitLine);
     QPolygonF line;
     line.reserve(data.readings.size());
     for (const QPointF &point : data.readings)
-        line.append(at(point));
-    const QPen linePen(kLineColour, Mm(0.3));
-    m_painter.setPen(linePen);
+        line.append(scale.at(point));
+    m_painter.setPen(ReadingsPen());
     m_painter.drawPolyline(line);
     if (data.readings.size() <= kDottedReadings) {
         m_painter.setBrush(kLineColour);
         for (const QPointF &point : line)
             m_painter.drawEllipse(point, Mm(0.45), Mm(0.45));
     }
-    const QPen markPen(Qt::black, Mm(0.18));
-    m_painter.setPen(markPen);
+    m_painter.setPen(AbnormalMarkPen());
     m_painter.setBrush(kAbnormalColour);
     for (const QPointF &point : data.abnormal)
-        m_painter.drawEllipse(at(point), Mm(1.1), Mm(1.1));
+        m_painter.drawEllipse(scale.at(point), Mm(1.1), Mm(1.1));
     m_painter.setClipping(false);
+}
 
-    // The legend, below the times.
+// The legend, below the times: readings, abnormal readings and the limit (or its range).
+void ReportPainter::drawChartLegend(const QRectF &plot, double lowestLimit, double highestLimit)
+{
+    const TempUnit unit = m_report.context.settings.tempUnit;
     const double y = plot.bottom() + Mm(9.5);
     double x = plot.left();
     const auto label = [&](const QString &text) {
@@ -290,23 +345,22 @@ void ReportPainter::drawChart(const QRectF &area)
         m_painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text, &used);
         x = used.right() + Mm(7.0);
     };
-    m_painter.setPen(linePen);
+    m_painter.setPen(ReadingsPen());
     m_painter.drawLine(QPointF(x, y), QPointF(x + Mm(7.0), y));
     x += Mm(9.0);
     label(HistoryTexts::kReadingsSeries.in(m_language));
-    m_painter.setPen(markPen);
+    m_painter.setPen(AbnormalMarkPen());
     m_painter.setBrush(kAbnormalColour);
     m_painter.drawEllipse(QPointF(x + Mm(1.5), y), Mm(1.1), Mm(1.1));
     x += Mm(4.5);
     label(HistoryTexts::kAbnormalSeries.in(m_language));
-    m_painter.setPen(limitPen);
+    m_painter.setPen(LimitPen());
     m_painter.drawLine(QPointF(x, y), QPointF(x + Mm(7.0), y));
     x += Mm(9.0);
     label(HistoryTexts::kAlarmLimit.in(m_language) + u' ' +
-          (lowestLimit == highestLimit ? DegreesText(float(lowestLimit), settings.tempUnit)
-                                       : DegreesText(float(lowestLimit), settings.tempUnit) + u'–' +
-                                             DegreesText(float(highestLimit), settings.tempUnit)));
-    m_painter.restore();
+          (lowestLimit == highestLimit ? DegreesText(float(lowestLimit), unit)
+                                       : DegreesText(float(lowestLimit), unit) + u'–' +
+                                             DegreesText(float(highestLimit), unit)));
 }
 
 void ReportPainter::drawTableHeader(double top)
@@ -316,7 +370,7 @@ void ReportPainter::drawTableHeader(double top)
         ReportTexts::kValue.in(m_language), ReportTexts::kEnvironment.in(m_language),
         ReportTexts::kAbnormal.in(m_language)};
     m_painter.setPen(Qt::black);
-    m_painter.setFont(ReportFont(9.0, true));
+    m_painter.setFont(Font(9.0, true));
     double x = Mm(kLeft);
     for (size_t column = 0; column < kColumnWidths.size(); ++column) {
         const double width = Mm(kColumnWidths[column]);

@@ -185,9 +185,9 @@ void TestMainWindow::statusBarPanes()
         // takes what is left.
         const int width = bar->pane(i)->width();
         if (i == 1 || i == 3 || i == 5)
-            QCOMPARE(width, CKestrimDlg::kPaneWidths[i]);
+            QCOMPARE(width, kStatusPaneWidths[size_t(i)]);
         else if (i < 6)
-            QVERIFY2(width >= CKestrimDlg::kPaneWidths[i], qPrintable(QString::number(i)));
+            QVERIFY2(width >= kStatusPaneWidths[size_t(i)], qPrintable(QString::number(i)));
         QCOMPARE(bar->paneText(i), texts[i]);
     }
     // The bar sits at the bottom of the client area, across its width.

@@ -1,14 +1,14 @@
 #include "portmessages.h"
 
-QString PortOpenFailureText(const QString &portName, const QString &device,
-                            QSerialPort::SerialPortError error, const QString &reason,
-                            Language language)
+#include "device/cmscomm.h"
+
+QString PortOpenFailureText(const CMscomm &port, int portNumber, Language language)
 {
     QString text =
         Bilingual{u"无法打开 %1 (%2)：%3", u"%1 (%2) cannot be opened: %3"}.in(language).arg(
-            portName, device, reason);
+            PortMap::PortName(portNumber), port.portMap().describe(portNumber), port.errorString());
 
-    switch (error) {
+    switch (port.error()) {
     case QSerialPort::PermissionError:
 #ifdef Q_OS_WIN
         text += Bilingual{u"\n\n该端口可能已被其他程序占用。",
@@ -37,14 +37,17 @@ QString PortOpenFailureText(const QString &portName, const QString &device,
     return text;
 }
 
-QString PortLostText(const QString &portName, const QString &device, const QString &reason,
+QString PortLostText(const CMscomm &port, const QString &reason, StopWaiting stop,
                      Language language)
 {
-    return Bilingual{u"%1 (%2) 连接已断开：%3\n已保存的记录不受影响。温度计重新接上后，"
-                     u"程序会自动重新连接（按“断开设备”停止等待）。",
-                     u"%1 (%2) was disconnected: %3\nEverything recorded is saved. Kestrim "
-                     u"connects again by itself as soon as the thermometer is back (press "
-                     u"Disconnect to stop waiting)."}
-        .in(language)
-        .arg(portName, device, reason);
+    const Bilingual lost{u"%1 (%2) 连接已断开：%3\n已保存的记录不受影响。温度计重新接上后，"
+                         u"程序会自动重新连接",
+                         u"%1 (%2) was disconnected: %3\nEverything recorded is saved. Kestrim "
+                         u"connects again by itself as soon as the thermometer is back"};
+    const Bilingual ending =
+        stop == StopWaiting::DisconnectButton
+            ? Bilingual{u"（按“断开设备”停止等待）。", u" (press Disconnect to stop waiting)."}
+            : Bilingual{u"（按 Ctrl+C 结束）。", u" (Ctrl+C ends it)."};
+    return (lost.in(language) + ending.in(language))
+        .arg(PortMap::PortName(port.portNumber()), port.openedDevice(), reason);
 }

@@ -1,8 +1,8 @@
 #include "history/localdaysource.h"
 
-#include "device/interfacetexts.h"
 #include "history/historytexts.h"
 #include "records/dayrecords.h"
+#include "records/recordlistcolumns.h"
 #include "records/recordlistmodel.h"
 
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 #include "historywindow/historywindow.h"
 
 #include "clock.h"
-#include "device/interfacetexts.h"
 #include "dialogs/prompts.h"
 #include "exportformats.h"
 #include "history/historytexts.h"
+#include "records/recordcolumns.h"
 #include "records/recordline.h"
 #include "records/recordmessages.h"
 #include "reportexport.h"

@@ -3,7 +3,6 @@
 #include "centralsender.h"
 #include "controls/cmyprogress.h"
 #include "controls/craisedbutton.h"
-#include "device/interfacetexts.h"
 #include "dialogs/dialogbuilder.h"
 #include "dialogs/dialogtemplate.h"
 #include "logging.h"
@@ -11,6 +10,7 @@
 #include "records/recordlistmodel.h"
 #include "releasedcapture.h"
 #include "speech/speechannouncer.h"
+#include "windowtexts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -50,9 +50,6 @@ QWidget *CreateCustomControl(const DialogControl &control, QWidget *parent)
 }
 
 } // namespace
-
-const std::array<int, CKestrimDlg::kPaneCount> CKestrimDlg::kPaneWidths{80,  70, 80, 60,
-                                                                        110, 40, 40};
 
 CKestrimDlg::CKestrimDlg(KestrimSeams seams, QWidget *parent)
     : QDialog(parent)
@@ -302,7 +299,7 @@ void CKestrimDlg::OnClockTick()
 {
     const QDateTime now = m_seams.clock->now();
     if (m_statusBar)
-        m_statusBar->setPaneText(3, now.toString(QStringLiteral("HH:mm:ss")));
+        ShowInPane(StatusPane::Time, now.toString(QStringLiteral("HH:mm:ss")));
     m_shownDay = now.isValid() ? now.date() : QDate();
     m_station->checkDay();
 }
@@ -311,22 +308,25 @@ void CKestrimDlg::CreateStatusBar()
 {
     QList<int> ids, widths;
     QStringList texts;
-    for (int i = 0; i < kPaneCount; ++i) {
-        m_indicators[i] = kFirstIndicator + i;
-        ids.append(m_indicators[i]);
-        widths.append(kPaneWidths[i]);
-        texts.append(LoadResourceString(m_indicators[i]));
+    for (int pane = 0; pane < kStatusPaneCount; ++pane) {
+        ids.append(kFirstIndicator + pane);
+        widths.append(kStatusPaneWidths[size_t(pane)]);
+        texts.append(LoadResourceString(kFirstIndicator + pane));
     }
     m_statusBar = new PaneStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setIndicators(ids, widths, texts);
-    m_statusBar->setPaneText(0, QStringLiteral("Current Date："));
-    m_statusBar->setPaneText(1, dayRecords().dateText());
-    m_statusBar->setPaneText(2, QStringLiteral("Current Time："));
-    m_statusBar->setPaneText(4, QStringLiteral("Environment Temp.："));
-    m_statusBar->setPaneText(5, QStringLiteral("-----"));
+    for (const StatusPaneCaption &caption : kStatusPaneCaptions)
+        ShowInPane(caption.pane, caption.start.toString());
+    ShowInPane(StatusPane::Date, dayRecords().dateText());
+    ShowInPane(StatusPane::Environment, QStringLiteral("-----"));
     m_statusBar->show();
     PlaceStatusBar();
+}
+
+void CKestrimDlg::ShowInPane(StatusPane pane, const QString &text)
+{
+    m_statusBar->setPaneText(int(pane), text);
 }
 
 // The status bar takes its place at the bottom of the client area.

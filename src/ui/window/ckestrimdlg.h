@@ -22,6 +22,7 @@
 #include "records/dayrecords.h"
 #include "records/recordmessages.h"
 #include "station.h"
+#include "statuspanes.h"
 
 #include <QColor>
 #include <QDialog>
@@ -105,10 +106,6 @@ public:
     static inline const QColor kNormalColour{0, 111, 3};
     static inline const QColor kAbnormalColour{245, 3, 3};
 
-    // The status bar's panes, in order.
-    static constexpr int kPaneCount = 7;
-    static const std::array<int, kPaneCount> kPaneWidths;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -122,6 +119,7 @@ private:
     void WireDispatchTable();
     void CreateStatusBar();
     void PlaceStatusBar();
+    void ShowInPane(StatusPane pane, const QString &text);
     void ProbePorts();
     void OnClockTick();
     // The records follow a new day: the date pane and the title line follow it.
@@ -177,8 +175,7 @@ private:
     void OnConnectionLost(const QString &reason);
     void OnNoAnswer(int portNumber);
     void EnableSettingsControls(bool enable, MachineType machineType);
-    // Settings commands; false when nothing was sent (the operator has been told why).
-    bool SendSettingsCommand(SettingField field, int value);
+    // The unit and work mode the operator chooses; the thermometer takes them on its answer.
     void SelectUnit(TempUnit unit);
     void SelectMode(WorkMode mode);
     void SelectModel(MachineType machineType);
@@ -244,7 +241,6 @@ private:
     qint32 m_speechRate = 1;
     qint32 m_speechVolume = 80;
     PaneStatusBar *m_statusBar = nullptr;
-    std::array<int, kPaneCount> m_indicators{};
     qint32 m_windowWidth = 0;
     qint32 m_windowHeight = 0;
     // The desk: port, thermometer, the day's records, the list's model and the voice.

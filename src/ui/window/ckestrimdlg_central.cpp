@@ -13,24 +13,18 @@
 
 #include <QLabel>
 
-namespace {
-
-constexpr int kCentralPane = 6;
-
-} // namespace
-
 void CKestrimDlg::StartCentral()
 {
     QString problem;
     m_central = LoadCentralSettings(kPreferencesFile, &problem);
-    QLabel *pane = m_statusBar->pane(kCentralPane);
+    QLabel *pane = m_statusBar->pane(int(StatusPane::Central));
     // What a server or the url says is shown as it is, never as rich text.
     pane->setTextFormat(Qt::PlainText);
     if (!m_central) {
         // A server named in a way that is refused: nothing is sent, and the pane says why.
         if (!problem.isEmpty()) {
             const QString text = QStringLiteral("central: ") + problem;
-            m_statusBar->setPaneText(kCentralPane, text);
+            ShowInPane(StatusPane::Central, text);
             pane->setToolTip(text.toHtmlEscaped());
         }
         return;

@@ -1,10 +1,10 @@
 // Opening and closing the thermometer's port, and sending frames to it.
 #include "ckestrimdlg.h"
 
-#include "device/interfacetexts.h"
 #include "device/portmessages.h"
 #include "logging.h"
 #include "thermometermodel.h"
+#include "windowtexts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -32,10 +32,7 @@ void CKestrimDlg::OpenConnection()
 {
     const int port = m_comboCom->currentIndex() + 1;
     if (!m_station->connectPort(port)) {
-        const CMscomm &serial = m_station->port();
-        m_seams.prompts->message(
-            this, PortOpenFailureText(PortMap::PortName(port), serial.portMap().describe(port),
-                                      serial.error(), serial.errorString(), language()));
+        m_seams.prompts->message(this, PortOpenFailureText(m_station->port(), port, language()));
         return;
     }
 }
@@ -69,11 +66,9 @@ void CKestrimDlg::ShowConnectionState(const DeskView &view)
 // is on disk. The operator is told once; the desk then keeps trying by itself.
 void CKestrimDlg::OnConnectionLost(const QString &reason)
 {
-    const CMscomm &serial = m_station->port();
-    m_seams.prompts->message(this,
-                             PortLostText(PortMap::PortName(serial.portNumber()),
-                                          serial.openedDevice(), reason, language()),
-                             QStringLiteral("port lost"));
+    m_seams.prompts->message(
+        this, PortLostText(m_station->port(), reason, StopWaiting::DisconnectButton, language()),
+        QStringLiteral("port lost"));
 }
 
 // The operator's Connect opened the port but no settings report came: the desk closed the port

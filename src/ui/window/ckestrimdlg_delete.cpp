@@ -2,11 +2,11 @@
 // all of the day's records.
 #include "ckestrimdlg.h"
 
-#include "device/interfacetexts.h"
 #include "device/portmap.h"
 #include "dialogs/cdeletedatadlg.h"
 #include "records/recorddeletion.h"
 #include "records/recordlistmodel.h"
+#include "windowtexts.h"
 
 #include <QComboBox>
 #include <QMenu>

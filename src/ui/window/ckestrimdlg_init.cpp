@@ -5,7 +5,6 @@
 #include "controls/cmyprogress.h"
 #include "controls/craisedbutton.h"
 #include "controls/fonts.h"
-#include "device/interfacetexts.h"
 #include "panestatusbar.h"
 #include "reception/settingsreport.h"
 #include "records/recordcolumns.h"
@@ -13,6 +12,7 @@
 #include "records/recordlistmodel.h"
 #include "speech/speechannouncer.h"
 #include "thermometermodel.h"
+#include "windowtexts.h"
 
 #include <QComboBox>
 #include <QHeaderView>

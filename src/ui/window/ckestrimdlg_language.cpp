@@ -2,13 +2,14 @@
 #include "ckestrimdlg.h"
 
 #include "controls/fonts.h"
-#include "device/interfacetexts.h"
 #include "device/reconnector.h"
 #include "panestatusbar.h"
 #include "records/recordline.h"
+#include "records/recordlistcolumns.h"
 #include "records/recordlistmodel.h"
 #include "switchedcaptions.h"
 #include "thermometermodel.h"
+#include "windowtexts.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -29,9 +30,8 @@ void CKestrimDlg::OnBnClickedEnglish()
 void CKestrimDlg::SwitchLanguage(Language language)
 {
     m_station->setLanguage(language);
-    m_statusBar->setPaneText(0, Texts::kPaneDate.in(language));
-    m_statusBar->setPaneText(2, Texts::kPaneTime.in(language));
-    m_statusBar->setPaneText(4, Texts::kPaneEnvironment.in(language));
+    for (const StatusPaneCaption &caption : kStatusPaneCaptions)
+        ShowInPane(caption.pane, caption.switched.in(language));
     SetListColumnCaptions(*m_station->listModel(), language);
     for (int column = 0; column < int(kListColumns.size()); ++column)
         m_recordList->horizontalHeader()->resizeSection(
@@ -62,7 +62,7 @@ void CKestrimDlg::SwitchLanguage(Language language)
     // A model without a device language changes its interface language all the same.
     const DeskView &desk = m_station->view();
     if (desk.portOpen() && ModelOf(desk.model).has(SettingField::Language))
-        SendSettingsCommand(SettingField::Language, int(language));
+        m_station->changeSetting(SettingField::Language, int(language));
 }
 
 void CKestrimDlg::ToggleLanguage()

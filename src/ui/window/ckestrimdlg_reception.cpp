@@ -3,7 +3,7 @@
 
 #include "controls/craisedbutton.h"
 #include "controls/fonts.h"
-#include "device/interfacetexts.h"
+#include "device/portmessages.h"
 #include "logging.h"
 #include "panestatusbar.h"
 #include "reception/measurement.h"
@@ -11,6 +11,7 @@
 #include "reception/temperature.h"
 #include "records/recordlistmodel.h"
 #include "thermometermodel.h"
+#include "windowtexts.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -116,7 +117,7 @@ void CKestrimDlg::Show(const DeskView &view)
         m_fontVerdict = VerdictFont(view.verdict);
     ShowVerdict(view.verdict, view.language);
     if (m_statusBar && !view.environment.isEmpty())
-        m_statusBar->setPaneText(5, view.environment);
+        ShowInPane(StatusPane::Environment, view.environment);
     // The edit says "success" only while the last command's answer is one.
     m_editAck->setText(view.commandResult == QStringLiteral("success") ? view.commandResult
                                                                        : QString());

@@ -56,6 +56,6 @@ void CKestrimDlg::ShowRecordMessage(RecordMessage message, const QString &path,
 // the index, the count and the list to it.
 void CKestrimDlg::OnDayChanged(QDate day)
 {
-    m_statusBar->setPaneText(1, dayRecords().dateText());
+    ShowInPane(StatusPane::Date, dayRecords().dateText());
     ShowTitleLine(day);
 }

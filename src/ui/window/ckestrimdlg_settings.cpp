@@ -1,11 +1,11 @@
 // Changing the thermometer's settings from the window, and choosing its model.
 #include "ckestrimdlg.h"
 
-#include "device/interfacetexts.h"
 #include "panestatusbar.h"
 #include "reception/settingsreport.h"
 #include "reception/temperature.h"
 #include "thermometermodel.h"
+#include "windowtexts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,14 +14,9 @@
 
 #include <algorithm>
 
-// The thermometer builds the command from the settings it confirmed with the waiting changes on
+// The thermometer builds a command from the settings it confirmed with the waiting changes on
 // top, and takes its effect once the thermometer accepts it. Until then the controls show the
 // operator's choice as pending; a refused command changes nothing (OnCommandRefused).
-bool CKestrimDlg::SendSettingsCommand(SettingField field, int value)
-{
-    return m_station->changeSetting(field, value, m_comboAlarm->currentText(),
-                                    m_comboVolume->currentIndex());
-}
 
 void CKestrimDlg::OnBnClickedCelsius()
 {
@@ -37,7 +32,7 @@ void CKestrimDlg::OnBnClickedFahrenheit()
 // environment temperature follow once the thermometer has taken it.
 void CKestrimDlg::SelectUnit(TempUnit unit)
 {
-    SendSettingsCommand(SettingField::Unit, int(unit));
+    m_station->changeSetting(SettingField::Unit, int(unit));
 }
 
 void CKestrimDlg::OnBnClickedSurfaceMode()
@@ -59,37 +54,37 @@ void CKestrimDlg::OnBnClickedCountMode()
 // judge nothing, so the verdict goes away, once the thermometer has taken the mode.
 void CKestrimDlg::SelectMode(WorkMode mode)
 {
-    SendSettingsCommand(SettingField::Mode, int(mode));
+    m_station->changeSetting(SettingField::Mode, int(mode));
 }
 
 void CKestrimDlg::OnCbnSelchangeAlarm()
 {
-    SendSettingsCommand(SettingField::AlarmLimit, 0);
+    m_station->changeAlarmLimit(m_comboAlarm->currentText());
 }
 
 void CKestrimDlg::OnCbnSelchangeVolume()
 {
-    SendSettingsCommand(SettingField::Volume, 0);
+    m_station->changeSetting(SettingField::Volume, m_comboVolume->currentIndex());
 }
 
 void CKestrimDlg::OnBnClickedBacklightOff()
 {
-    SendSettingsCommand(SettingField::Backlight, 0);
+    m_station->changeSetting(SettingField::Backlight, 0);
 }
 
 void CKestrimDlg::OnBnClickedBacklightOn()
 {
-    SendSettingsCommand(SettingField::Backlight, 1);
+    m_station->changeSetting(SettingField::Backlight, 1);
 }
 
 void CKestrimDlg::OnBnClickedSwitchMode()
 {
-    SendSettingsCommand(SettingField::Output, 0);
+    m_station->changeSetting(SettingField::Output, 0);
 }
 
 void CKestrimDlg::OnBnClickedPulseMode()
 {
-    SendSettingsCommand(SettingField::Output, 1);
+    m_station->changeSetting(SettingField::Output, 1);
 }
 
 void CKestrimDlg::OnBnClickedModelR9()

@@ -1,46 +1,18 @@
-// The window's texts in both interface languages, in one place.
+// The main window's texts in both interface languages, in one place.
 //
 // The start texts of the window (its layout and initialisation) are English and differ from
-// the English column here in small ways: the panes and the alarm label start with a full-width
-// colon, the backlight group reads "BackLight", and the list columns have other widths.
+// the English column here in small ways: the status bar's captions (statuspanes.h) and the alarm
+// label start with a full-width colon, the backlight group reads "BackLight", and the list columns
+// have other widths.
 #pragma once
 
 #include "bilingual.h"
 #include "device/settingscommand.h"
-#include "records/recordcolumns.h"
-#include "records/recordlistmodel.h"
 #include "thermometerkinds.h"
 
-#include <array>
-
-// The record list's columns after a switch: caption and width in pixels in each language.
-struct ListColumnText {
-    Bilingual caption;
-    int chineseWidth;
-    int englishWidth;
-
-    int width(Language language) const
-    {
-        return language == Language::Chinese ? chineseWidth : englishWidth;
-    }
-};
-
-inline constexpr std::array<ListColumnText, 4> kListColumns{{
-    {kRecordColumns[0], 60, 60},
-    {kRecordColumns[1], 80, 80},
-    {kRecordColumns[2], 80, 80},
-    {kRecordColumns[3], 80, 140},
-}};
-static_assert(kListColumns.size() == RecordListModel::kColumnCount, "a text for each column");
-
-// Captions the record list's columns of `model`, starting at `firstColumn`, in `language`.
-void SetListColumnCaptions(QAbstractItemModel &model, Language language, int firstColumn = 0);
+#include <QList>
 
 namespace Texts {
-// Status bar panes 0, 2 and 4.
-inline constexpr Bilingual kPaneDate{u"当前日期：", u"Current Date:"};
-inline constexpr Bilingual kPaneTime{u"当前时间：", u"Current Time:"};
-inline constexpr Bilingual kPaneEnvironment{u"环境温度：", u"Environment Temp.:"};
 // The connect button, not connected and connected.
 inline constexpr Bilingual kConnect{u"连接设备", u"Connect"};
 inline constexpr Bilingual kDisconnect{u"断开设备", u"Disconnect"};
@@ -74,11 +46,6 @@ inline constexpr Bilingual kWaitingForThermometerTip{
     u"正在等待温度计确认设置；其间的测量值稍后显示并记录。",
     u"Waiting for the thermometer to confirm its settings; readings taken meanwhile are shown "
     u"and stored then."};
-// The connection ended before the settings were known; %1 is how many readings that concerns.
-inline constexpr Bilingual kSettingsUnconfirmed{
-    u"连接在温度计确认设置之前中断。其间的 %1 条测量值已按最后发给温度计的设置记录，请核对。",
-    u"The connection ended before the thermometer confirmed its settings. %1 reading(s) taken "
-    u"meanwhile were stored in the settings last sent to it; please check them."};
 // Delete All asks first: %1 the day (yyyy-MM-dd), %2 the port's name, %3 how many readings.
 inline constexpr Bilingual kDeleteAllQuestion{
     u"删除 %1 在 %2 上的全部 %3 条测量记录？\n删除后无法恢复。",

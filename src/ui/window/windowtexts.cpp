@@ -1,6 +1,8 @@
-#include "interfacetexts.h"
+#include "windowtexts.h"
 
 #include "thermometermodel.h"
+
+#include <QStringList>
 
 QString TitleLineText(const QString &monthAbbreviation, int year, int month, int day,
                       Language language)
@@ -66,13 +68,6 @@ QString CommandRefusalText(CommandRefusal refusal, MachineType machineType, Lang
             .in(language);
     }
     return QString();
-}
-
-void SetListColumnCaptions(QAbstractItemModel &model, Language language, int firstColumn)
-{
-    for (int column = 0; column < int(kListColumns.size()); ++column)
-        model.setHeaderData(firstColumn + column, Qt::Horizontal,
-                            kListColumns[size_t(column)].caption.in(language));
 }
 
 QString ModelFollowsReportText(MachineType model, Language language)
