@@ -343,7 +343,7 @@ BoardServer::BoardServer(BoardReader &reader)
             ChooseLanguage(QString::fromStdString(request.get_param_value("lang")),
                            QString::fromStdString(request.get_header_value("Accept-Language")));
         QByteArray html = page;
-        html.replace("{{lang}}", language == Language::Chinese ? "zh-CN" : "en");
+        html.replace("{{lang}}", PerLanguage<const char *>{"zh-CN", "en"}.in(language));
         Send(response, 200, html, "text/html; charset=utf-8");
     });
     for (const auto &[path, type] : {std::pair{"board.js", "text/javascript; charset=utf-8"},

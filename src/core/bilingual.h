@@ -9,13 +9,26 @@ enum class Language : qint32 { Chinese = 0, English = 1 };
 
 inline constexpr Language kLanguages[] = {Language::Chinese, Language::English};
 
+// Any other value that depends on the interface language (a font, a width, a code). Written
+// with one initialiser for each language, so that a language added here leaves every such value
+// that does not name its own a warning, which the build treats as an error.
+template <typename T> struct PerLanguage {
+    T chinese;
+    T english;
+
+    const T &in(Language language) const
+    {
+        return language == Language::Chinese ? chinese : english;
+    }
+};
+
 struct Bilingual {
     QStringView chinese;
     QStringView english;
 
     QString in(Language language) const
     {
-        return (language == Language::Chinese ? chinese : english).toString();
+        return PerLanguage<QStringView>{chinese, english}.in(language).toString();
     }
 };
 

@@ -3,8 +3,8 @@
 #include "history/dayhistory.h"
 #include "history/daysummary.h"
 #include "history/historytexts.h"
-#include "regularfile.h"
 #include "records/dayrecords.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -67,7 +67,7 @@ QList<int> LocalDaySource::columnWidths() const
 {
     QList<int> widths;
     for (const ListColumnText &column : kListColumns)
-        widths.append(column.width(Language::English) + 24);
+        widths.append(column.width.english + 24);
     return widths;
 }
 

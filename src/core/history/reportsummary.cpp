@@ -53,7 +53,7 @@ QString Range(quint64 first, quint64 last)
 
 QString Comma(Language language)
 {
-    return language == Language::Chinese ? QStringLiteral("，") : QStringLiteral(", ");
+    return Bilingual{u"，", u", "}.in(language);
 }
 
 template <typename Value>

@@ -5,8 +5,9 @@
 
 QString SpeechLanguage(Language language)
 {
-    return language == Language::Chinese ? QString(SpeechEngine::kLanguageChinese)
-                                         : QString(SpeechEngine::kLanguageEnglish);
+    return PerLanguage<QLatin1String>{SpeechEngine::kLanguageChinese,
+                                      SpeechEngine::kLanguageEnglish}
+        .in(language);
 }
 
 QString VerdictText(Verdict verdict, Language language)

@@ -13,20 +13,14 @@
 // The record list's columns after a switch: caption and width in pixels in each language.
 struct ListColumnText {
     Bilingual caption;
-    int chineseWidth;
-    int englishWidth;
-
-    int width(Language language) const
-    {
-        return language == Language::Chinese ? chineseWidth : englishWidth;
-    }
+    PerLanguage<int> width;
 };
 
 inline constexpr std::array<ListColumnText, 4> kListColumns{{
-    {kRecordColumns[0], 60, 60},
-    {kRecordColumns[1], 80, 80},
-    {kRecordColumns[2], 80, 80},
-    {kRecordColumns[3], 80, 140},
+    {kRecordColumns[0], {60, 60}},
+    {kRecordColumns[1], {80, 80}},
+    {kRecordColumns[2], {80, 80}},
+    {kRecordColumns[3], {80, 140}},
 }};
 static_assert(kListColumns.size() == RecordListModel::kColumnCount, "a text for each column");
 

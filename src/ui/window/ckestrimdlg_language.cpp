@@ -35,7 +35,7 @@ void CKestrimDlg::SwitchLanguage(Language language)
     SetListColumnCaptions(*m_station->listModel(), language);
     for (int column = 0; column < int(kListColumns.size()); ++column)
         m_recordList->horizontalHeader()->resizeSection(
-            column, kListColumns[size_t(column)].width(language));
+            column, kListColumns[size_t(column)].width.in(language));
     m_csvHeader = RecordColumnsCsv(language);
     for (const SwitchedCaption &caption : kSwitchedCaptions) {
         QWidget *widget = findChild<QWidget *>(QString::number(caption.id));
@@ -50,10 +50,11 @@ void CKestrimDlg::SwitchLanguage(Language language)
     // The verdict on show keeps its judgement; only its words change.
     if (m_fontVerdict) {
         m_fontVerdict =
-            language == Language::Chinese ? PointFont(kFaceHeiti, 30) : PointFont(kFaceArial, 20);
+            PerLanguage<QFont>{PointFont(kFaceHeiti, 30), PointFont(kFaceArial, 20)}.in(language);
     }
     if (m_fontTitle)
-        m_fontTitle = PointFont(language == Language::Chinese ? kFaceKaiti : kFaceArial, 14);
+        m_fontTitle =
+            PerLanguage<QFont>{PointFont(kFaceKaiti, 14), PointFont(kFaceArial, 14)}.in(language);
     ShowTitleLine();
     ApplyControlColours();
 
@@ -67,5 +68,6 @@ void CKestrimDlg::SwitchLanguage(Language language)
 
 void CKestrimDlg::ToggleLanguage()
 {
-    SwitchLanguage(language() == Language::Chinese ? Language::English : Language::Chinese);
+    // To the other language.
+    SwitchLanguage(PerLanguage<Language>{Language::English, Language::Chinese}.in(language()));
 }

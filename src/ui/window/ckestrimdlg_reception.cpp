@@ -233,9 +233,9 @@ void CKestrimDlg::ShowVerdict(Verdict verdict, Language language)
 // The verdict's face and size depend on the language and the verdict's length.
 QFont CKestrimDlg::VerdictFont(Verdict verdict) const
 {
-    if (language() == Language::Chinese)
-        return PointFont(kFaceHeiti, 30);
-    return PointFont(kFaceArial, verdict == Verdict::Abnormal ? 20 : 25);
+    return PerLanguage<QFont>{PointFont(kFaceHeiti, 30),
+                              PointFont(kFaceArial, verdict == Verdict::Abnormal ? 20 : 25)}
+        .in(language());
 }
 
 // The colours and fonts of the reading, the verdict, the title line and the status text follow

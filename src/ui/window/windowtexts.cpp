@@ -7,10 +7,11 @@
 QString TitleLineText(const QString &monthAbbreviation, int year, int month, int day,
                       Language language)
 {
-    if (language == Language::Chinese)
-        return QString::asprintf("%d", year) + u'年' + QString::asprintf("%02d", month) + u'月' +
-               QString::asprintf("%02d", day) + QStringLiteral("日温度采集信息表");
-    return QString::asprintf("%s %d,%d Temp. Statistics", qPrintable(monthAbbreviation), day, year);
+    return PerLanguage<QString>{
+        QString::asprintf("%d", year) + u'年' + QString::asprintf("%02d", month) + u'月' +
+            QString::asprintf("%02d", day) + QStringLiteral("日温度采集信息表"),
+        QString::asprintf("%s %d,%d Temp. Statistics", qPrintable(monthAbbreviation), day, year)}
+        .in(language);
 }
 
 QString ChangesDroppedText(const QList<SettingField> &fields, Language language)
