@@ -33,6 +33,7 @@ public:
     enum class Speech { Silent, Logged };
 
 protected:
+    // A fresh working folder made current, the clock at `now`, no prompt shown yet.
     void setUpDesk(const QDateTime &now, Speech speech = Speech::Silent)
     {
         m_dir = std::make_unique<WorkingFolder>();
