@@ -6,19 +6,13 @@
 #include "centraljournal.h"
 #include "centralsync.h"
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "fakecentralstore.h"
 #include "historywindow/historywindow.h"
-#include "manualclock.h"
 #include "pgcentralstore.h"
 #include "pgcluster.h"
-#include "reception/frame.h"
-#include "recordingprompts.h"
 #include "records/dayrecords.h"
 #include "records/filesharing.h"
-#include "window/ckestrimdlg.h"
-#include "window/panestatusbar.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,15 +36,9 @@ QByteArray ReportFrame()
     return BuildFrame(FrameCode::Settings, QByteArray::fromHex("0001770102000001"));
 }
 
-QByteArray ReadingFrame(int tenths)
-{
-    const char value[] = {char(tenths & 0xFF), char(tenths >> 8)};
-    return BuildFrame(FrameCode::Measurement, QByteArray(value, 2));
-}
-
 } // namespace
 
-class TestCentralWindow : public QObject {
+class TestCentralWindow : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -90,10 +78,6 @@ private:
     int m_databases = 0;
     // Central stores the window made: one for each sender it started.
     int m_storesMade = 0;
-    std::unique_ptr<WorkingFolder> m_dir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestCentralWindow::initTestCase()
@@ -107,10 +91,7 @@ void TestCentralWindow::initTestCase()
 
 void TestCentralWindow::init()
 {
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(kToday, QTime(8, 30)));
-    m_prompts = std::make_shared<RecordingPrompts>();
+    setUpDesk(QDateTime(kToday, QTime(8, 30)));
     m_storesMade = 0;
     if (m_serverUp) {
         m_database = QStringLiteral("records_%1").arg(++m_databases);
@@ -122,7 +103,7 @@ void TestCentralWindow::cleanup()
 {
     m_window.reset();
     m_server.pause(false);
-    m_dir.reset();
+    tearDownDesk();
 }
 
 void TestCentralWindow::needServer()
@@ -147,16 +128,14 @@ void TestCentralWindow::writeIni(const QString &desk)
 // The server is cut off after 1 s without an answer (10 s in use), to keep the test short.
 void TestCentralWindow::openWindow()
 {
-    KestrimSeams seams = TestSeams(m_clock, m_prompts);
+    KestrimSeams seams = deskSeams();
     seams.centralStore = [this](CentralSettings settings) {
         ++m_storesMade;
         settings.answerLimitMs = 1000;
         return std::make_unique<PgCentralStore>(settings);
     };
-    m_window = std::make_unique<CKestrimDlg>(seams);
-    m_window->show();
-    m_window->OnTimer(CKestrimDlg::kClockTimer);
-    Receive(*m_window, ReportFrame());
+    m_window = makeWindow(seams);
+    receiveReport(ReportFrame());
 }
 
 void TestCentralWindow::reading(int second, int tenths)
@@ -268,10 +247,8 @@ void TestCentralWindow::closingWithASilentServerIsImmediate()
                   .arg(silent.serverPort())
                   .toUtf8());
     ini.close();
-    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts));
-    m_window->show();
-    m_window->OnTimer(CKestrimDlg::kClockTimer);
-    Receive(*m_window, ReportFrame());
+    m_window = makeWindow();
+    receiveReport(ReportFrame());
     reading(1, 365);
     const auto accept = [&silent] {
         if (!silent.hasPendingConnections() && !silent.waitForNewConnection(10000))
@@ -478,8 +455,7 @@ void TestCentralWindow::centralLineKeepsTheWindowsWidth()
             ->click();
     };
     // Without a server, for the window's own size.
-    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts));
-    m_window->show();
+    m_window = makeWindow();
     languageButton(chinese);
     const QSize alone = m_window->size();
     QVERIFY(!m_window->findChild<QLabel *>(QStringLiteral("centralLine")));
@@ -492,15 +468,13 @@ void TestCentralWindow::centralLineKeepsTheWindowsWidth()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[central]\nurl=postgresql://kestrim@db.lan/kestrim\ndesk=Entrance A\n");
     ini.close();
-    KestrimSeams seams = TestSeams(m_clock, m_prompts);
+    KestrimSeams seams = deskSeams();
     seams.centralStore = [fake](const CentralSettings &) {
         return std::make_unique<FakeCentralStore>(fake, QStringLiteral("Entrance A"));
     };
-    m_window = std::make_unique<CKestrimDlg>(seams);
-    m_window->show();
+    m_window = makeWindow(seams);
     languageButton(chinese);
-    m_window->OnTimer(CKestrimDlg::kClockTimer);
-    Receive(*m_window, ReportFrame());
+    receiveReport(ReportFrame());
     for (int second = 1; second <= 12; ++second)
         reading(second, 360 + second);
     QTRY_COMPARE_WITH_TIMEOUT(pane(), line, 15000);

@@ -2,18 +2,11 @@
 // operator would: readings come in, the day is saved as CSV and TXT, a range is deleted while
 // the thermometer keeps measuring, then everything; each file read back byte for byte.
 #include "controls/fonts.h"
-#include "device/portmap.h"
 #include "dialogs/cdeletedatadlg.h"
 #include "dialogs/resource.h"
-#include "manualclock.h"
-#include "recordingprompts.h"
-#include "recordingspeech.h"
 #include "reportreaders.h"
-#include "simprocess.h"
+#include "simdeskfixture.h"
 #include "testfiles.h"
-#include "window/ckestrimdlg.h"
-#include "window/panestatusbar.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +19,6 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -67,7 +59,7 @@ void ChooseFromContextMenu(QTableView *list, int row, QWidget *owner, int menuId
 
 } // namespace
 
-class TestExportDeleteSim : public QObject {
+class TestExportDeleteSim : public QObject, private SimDeskFixture {
     Q_OBJECT
 
 private slots:
@@ -83,17 +75,7 @@ private:
     void measure(int n, int rows);
     void saveAs(const QString &name);
     void chooseLine(CDeleteDataDlg &dialog, int line, int command);
-    template <typename T = QWidget> T *control(int id) const
-    {
-        return m_window->findChild<T *>(QString::number(id));
-    }
     QTableView *list() const { return control<QTableView>(IDC_LIST_RECORDS); }
-
-    std::unique_ptr<WorkingFolder> m_dir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<SimProcess> m_sim;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestExportDeleteSim::initTestCase()
@@ -103,36 +85,18 @@ void TestExportDeleteSim::initTestCase()
 
 void TestExportDeleteSim::init()
 {
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(kDay, QTime(10, 0, 0)));
-    m_prompts = std::make_shared<RecordingPrompts>();
+    setUpDesk(QDateTime(kDay, QTime(10, 0, 0)), Speech::Logged);
 }
 
 void TestExportDeleteSim::cleanup()
 {
-    if (m_window)
-        m_window->close();
-    m_window.reset();
-    m_sim.reset();
-    m_dir.reset();
+    tearDownDesk();
 }
 
 void TestExportDeleteSim::connectWindow()
 {
-    m_sim = std::make_unique<SimProcess>();
-    QVERIFY(!m_sim
-                 ->start({"--mode", "body", "--env", "24.5", "--link",
-                          m_dir->filePath(PortMap::EntryName(3))})
-                 .isEmpty());
-    KestrimSeams seams;
-    seams.clock = m_clock;
-    seams.prompts = m_prompts;
-    seams.speechEngine = [log = std::make_shared<SpokenLog>()] {
-        return std::make_unique<RecordingSpeechEngine>(log);
-    };
-    m_window = std::make_unique<CKestrimDlg>(seams);
-    m_window->show();
+    QVERIFY(startSim({"--mode", "body", "--env", "24.5"}));
+    m_window = makeWindow();
     QCOMPARE(control<QComboBox>(IDC_COMBO_COM)->currentText(), QStringLiteral("COM3"));
     control<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("success"),

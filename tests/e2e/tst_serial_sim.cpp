@@ -5,12 +5,12 @@
 #include "reception/frame.h"
 #include "reception/framecodec.h"
 #include "simprocess.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -60,22 +60,18 @@ private slots:
 private:
     QString linkPath() const { return m_folder->filePath(PortMap::EntryName(3)); }
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_previousFolder;
+    std::unique_ptr<WorkingFolder> m_folder;
 };
 
 // Each test runs in a fresh working folder, where the port map looks for Ports/.
 void TestSerialSim::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<WorkingFolder>();
     QVERIFY(m_folder->isValid());
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_folder->path()));
 }
 
 void TestSerialSim::cleanup()
 {
-    QDir::setCurrent(m_previousFolder);
     m_folder.reset();
 }
 

@@ -5,15 +5,8 @@
 #include "device/reconnector.h"
 #include "dialogs/resource.h"
 #include "kestrim-sim/pseudoterminal.h"
-#include "manualclock.h"
-#include "recordingprompts.h"
-#include "recordingspeech.h"
-#include "simprocess.h"
+#include "simdeskfixture.h"
 #include "testfiles.h"
-#include "window/ckestrimdlg.h"
-#include "window/panestatusbar.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -26,7 +19,6 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -39,7 +31,7 @@ const QColor kRed(245, 3, 3);
 
 } // namespace
 
-class TestWindowSim : public QObject {
+class TestWindowSim : public QObject, private SimDeskFixture {
     Q_OBJECT
 
 private slots:
@@ -70,15 +62,6 @@ private slots:
 private:
     // Starts the simulator on COM3 and a window, connects, and waits for the settings report.
     void connectWindow(const QStringList &simArguments);
-    void closeWindow();
-    template <typename T = QWidget> T *control(int id) const
-    {
-        return m_window->findChild<T *>(QString::number(id));
-    }
-    QString pane(int index) const
-    {
-        return m_window->findChild<PaneStatusBar *>()->paneText(index);
-    }
     QAbstractItemModel *list() const { return control<QTableView>(IDC_LIST_RECORDS)->model(); }
     QStringList listRow(int row) const
     {
@@ -87,13 +70,6 @@ private:
             fields.append(list()->index(row, column).data().toString());
         return fields;
     }
-
-    std::unique_ptr<WorkingFolder> m_dir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::shared_ptr<SpokenLog> m_spoken;
-    std::unique_ptr<SimProcess> m_sim;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestWindowSim::initTestCase()
@@ -103,31 +79,19 @@ void TestWindowSim::initTestCase()
 
 void TestWindowSim::init()
 {
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(QDate(2024, 5, 21), QTime(14, 3, 27)));
-    m_prompts = std::make_shared<RecordingPrompts>();
-    m_spoken = std::make_shared<SpokenLog>();
+    setUpDesk(QDateTime(QDate(2024, 5, 21), QTime(14, 3, 27)), Speech::Logged);
 }
 
 void TestWindowSim::cleanup()
 {
-    closeWindow();
-    m_sim.reset();
-    m_dir.reset();
+    tearDownDesk();
 }
 
 void TestWindowSim::connectWindow(const QStringList &simArguments)
 {
-    if (!m_sim) {
-        m_sim = std::make_unique<SimProcess>();
-        QVERIFY(!m_sim
-                     ->start(simArguments +
-                             QStringList{"--link", m_dir->filePath(PortMap::EntryName(3))})
-                     .isEmpty());
-    }
-    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts, m_spoken));
-    m_window->show();
+    if (!m_sim)
+        QVERIFY(startSim(simArguments));
+    m_window = makeWindow();
     // The clock has ticked, so readings carry the time.
     QTRY_COMPARE_WITH_TIMEOUT(pane(3), QStringLiteral("14:03:27"), kWait);
     QCOMPARE(control<QComboBox>(IDC_COMBO_COM)->currentText(), QStringLiteral("COM3"));
@@ -146,10 +110,8 @@ void TestWindowSim::connectWindow(const QStringList &simArguments)
 // at the controls' centres, through the window.
 void TestWindowSim::connectTakesAPointersClick()
 {
-    m_sim = std::make_unique<SimProcess>();
-    QVERIFY(!m_sim->start({"--link", m_dir->filePath(PortMap::EntryName(3))}).isEmpty());
-    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts, m_spoken));
-    m_window->show();
+    QVERIFY(startSim({}));
+    m_window = makeWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     auto *com = control<QComboBox>(IDC_COMBO_COM);
     com->setCurrentIndex(0);
@@ -169,13 +131,6 @@ void TestWindowSim::connectTakesAPointersClick()
     QCOMPARE(control<QAbstractButton>(IDC_BUTTON_CONNECT)->text(), QStringLiteral("Disconnect"));
     QVERIFY(m_sim->waitForReceived(QByteArray::fromHex("55AA050105")));
     Screenshot(m_window.get(), QStringLiteral("sim-connected-by-pointer"));
-}
-
-void TestWindowSim::closeWindow()
-{
-    if (m_window)
-        m_window->close();
-    m_window.reset();
 }
 
 void TestWindowSim::bodyReadingsNormalAndAbnormal()
@@ -350,10 +305,7 @@ void TestWindowSim::thermometerComingBackIsReconnected()
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(),
                               QStringLiteral("reconnecting…"), kWait);
 
-    m_sim = std::make_unique<SimProcess>();
-    QVERIFY(
-        !m_sim->start(simArguments + QStringList{"--link", m_dir->filePath(PortMap::EntryName(3))})
-             .isEmpty());
+    QVERIFY(startSim(simArguments));
     QVERIFY(m_sim->waitForReceived(QByteArray::fromHex("55AA050105")));
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("success"),
                               kWait);
@@ -368,10 +320,7 @@ void TestWindowSim::thermometerComingBackIsReconnected()
 
     control<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
     QCOMPARE(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("fail"));
-    m_sim = std::make_unique<SimProcess>();
-    QVERIFY(
-        !m_sim->start(simArguments + QStringList{"--link", m_dir->filePath(PortMap::EntryName(3))})
-             .isEmpty());
+    QVERIFY(startSim(simArguments));
     QTest::qWait(2 * Reconnector::kIntervalMs + 500);
     QVERIFY(m_sim->receivedFrames().isEmpty());
     QCOMPARE(control<QLabel>(IDC_STATIC_STATUS)->text(), QStringLiteral("fail"));
@@ -532,11 +481,7 @@ void TestWindowSim::lostAcknowledgementAsksAgain()
 
 void TestWindowSim::r9CommandIsItsFrameAndFourZeroBytes()
 {
-    m_sim = std::make_unique<SimProcess>();
-    QVERIFY(!m_sim
-                 ->start({"--model", "r9", "--mode", "body", "--link",
-                          m_dir->filePath(PortMap::EntryName(3))})
-                 .isEmpty());
+    QVERIFY(startSim({"--model", "r9", "--mode", "body"}));
     connectWindow({});
     control<QAbstractButton>(IDC_RADIO_R9)->click();
     QCOMPARE(control<QComboBox>(IDC_COMBO_ALARM)->count(), 11);

@@ -2,20 +2,14 @@
 // folder, the disk is full. The operator is told which file and why; count, list, index and
 // file agree; once the fault is cleared the next reading is stored.
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "dialogs/resource.h"
-#include "manualclock.h"
-#include "reception/frame.h"
-#include "recordingprompts.h"
-#include "window/ckestrimdlg.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -40,7 +34,7 @@ bool Run(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-class TestDiskFaults : public QObject {
+class TestDiskFaults : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -56,11 +50,7 @@ private:
     // Count, list, TOTAL_NUM and the day file's lines are the same number.
     void checkAgreement(int expected);
 
-    std::unique_ptr<WorkingFolder> m_dir;
     QString m_mount;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestDiskFaults::initTestCase()
@@ -70,12 +60,8 @@ void TestDiskFaults::initTestCase()
 
 void TestDiskFaults::init()
 {
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(QDate(2024, 5, 21), QTime(9, 0, 0)));
-    m_prompts = std::make_shared<RecordingPrompts>();
-    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts));
-    m_window->show();
+    setUpDesk(QDateTime(QDate(2024, 5, 21), QTime(9, 0, 0)));
+    m_window = makeWindow();
     // The thermometer's report opens the day's index; body mode, Celsius, limit 37.5.
     Receive(*m_window, BuildFrame(1, QByteArray::fromHex("00017701020000 01")));
 }
@@ -86,7 +72,7 @@ void TestDiskFaults::cleanup()
     if (!m_mount.isEmpty())
         Run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mount});
     m_mount.clear();
-    m_dir.reset();
+    tearDownDesk();
 }
 
 void TestDiskFaults::reading(const char *tenthsHex)

@@ -2,18 +2,11 @@
 // operator would, with readings handed to the receive path; every file checked byte for byte.
 // Also the instant a reading is stored with, and the messages when a record file fails.
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "dialogs/cdeletedatadlg.h"
 #include "dialogs/resource.h"
-#include "manualclock.h"
-#include "reception/frame.h"
-#include "recordingprompts.h"
 #include "records/filesharing.h"
-#include "speech/speechengine.h"
 #include "testfiles.h"
-#include "window/ckestrimdlg.h"
-#include "window/panestatusbar.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,7 +17,6 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -59,12 +51,6 @@ QByteArray Lines(const QList<int> &kept)
     return bytes;
 }
 
-QByteArray ReadingFrame(int tenths)
-{
-    const char value[] = {char(tenths & 0xFF), char(tenths >> 8)};
-    return BuildFrame(FrameCode::Measurement, QByteArray(value, 2));
-}
-
 // Celsius, body mode, alarm limit 37.5 (0x0177), R9 Pro fields.
 QByteArray ReportFrame()
 {
@@ -93,7 +79,7 @@ void Choose(QMenu *menu, int command)
 
 } // namespace
 
-class TestExportDelete : public QObject {
+class TestExportDelete : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -124,7 +110,6 @@ private slots:
     void settingsThatCannotBeRecorded();
 
 private:
-    void openWindow();
     void connect();
     // Readings first … last, each at its own second.
     void record(int first, int last);
@@ -141,11 +126,6 @@ private:
         return m_window->findChild<QTableView *>(QString::number(IDC_LIST_RECORDS));
     }
     QStringList listColumn(int column) const;
-
-    std::unique_ptr<WorkingFolder> m_dir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestExportDelete::initTestCase()
@@ -155,35 +135,18 @@ void TestExportDelete::initTestCase()
 
 void TestExportDelete::init()
 {
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(kDay, QTime(9, 0, 0)));
-    m_prompts = std::make_shared<RecordingPrompts>();
-    openWindow();
-}
-
-void TestExportDelete::openWindow()
-{
-    KestrimSeams seams;
-    seams.clock = m_clock;
-    seams.prompts = m_prompts;
-    seams.speechEngine = [] {
-        return std::unique_ptr<SpeechEngine>();
-    };
-    m_window = std::make_unique<CKestrimDlg>(seams);
-    m_window->show();
+    setUpDesk(QDateTime(kDay, QTime(9, 0, 0)));
+    m_window = makeWindow();
 }
 
 void TestExportDelete::cleanup()
 {
-    m_window.reset();
-    m_dir.reset();
+    tearDownDesk();
 }
 
 void TestExportDelete::connect()
 {
-    m_window->OnTimer(CKestrimDlg::kClockTimer);
-    Receive(*m_window, ReportFrame());
+    receiveReport(ReportFrame());
 }
 
 void TestExportDelete::reading(int n)
@@ -612,7 +575,7 @@ void TestExportDelete::readingBetweenMidnightAndTheTick()
     const QDate before = kDay.addDays(-1);
     m_window.reset();
     m_clock->set(QDateTime(before, QTime(23, 59, 58)));
-    openWindow();
+    m_window = makeWindow();
     connect();
     Receive(*m_window, ReadingFrame(365) + ReadingFrame(366));
     m_clock->set(QDateTime(kDay, QTime(0, 0, 0)));

@@ -4,17 +4,12 @@
 // file vanishing or being rewritten; the exports through the operator's file choice.
 // Earlier days are files on disk; today's readings go through the window's receive path.
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "dialogs/resource.h"
 #include "historywindow/historychartview.h"
 #include "historywindow/historywindow.h"
-#include "manualclock.h"
-#include "reception/frame.h"
-#include "recordingprompts.h"
 #include "reportreaders.h"
 #include "testfiles.h"
-#include "window/ckestrimdlg.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -32,7 +27,6 @@
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -45,12 +39,6 @@ QByteArray ReportFrame(bool fahrenheit = false)
 {
     return BuildFrame(FrameCode::Settings,
                       QByteArray::fromHex(fahrenheit ? "0101E303020000" : "00017701020000"));
-}
-
-QByteArray ReadingFrame(int tenths)
-{
-    const char value[] = {char(tenths & 0xFF), char(tenths >> 8)};
-    return BuildFrame(FrameCode::Measurement, QByteArray(value, 2));
 }
 
 // A screening day of 8 December on COM1: a reading every few minutes from 08:00 to 16:00,
@@ -100,7 +88,7 @@ QMenu *RightClick(QTableView *list, QWidget *menuOwner)
 
 } // namespace
 
-class TestHistoryWindow : public QObject {
+class TestHistoryWindow : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -134,11 +122,6 @@ private:
     QString summary() const { return part<QLabel>("historySummary")->text(); }
     int tableRows() const { return part<QTableView>("historyTable")->model()->rowCount(); }
     int markedAbnormal() const;
-
-    std::unique_ptr<WorkingFolder> m_dir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestHistoryWindow::initTestCase()
@@ -148,25 +131,19 @@ void TestHistoryWindow::initTestCase()
 
 void TestHistoryWindow::init()
 {
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
+    setUpDesk(QDateTime(kToday, QTime(8, 30)));
     WriteEarlierDays();
-    m_clock = std::make_shared<ManualClock>(QDateTime(kToday, QTime(8, 30)));
-    m_prompts = std::make_shared<RecordingPrompts>();
-    m_window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts));
-    m_window->show();
+    m_window = makeWindow();
 }
 
 void TestHistoryWindow::cleanup()
 {
-    m_window.reset();
-    m_dir.reset();
+    tearDownDesk();
 }
 
 void TestHistoryWindow::connect(bool fahrenheit)
 {
-    m_window->OnTimer(CKestrimDlg::kClockTimer);
-    Receive(*m_window, ReportFrame(fahrenheit));
+    receiveReport(ReportFrame(fahrenheit));
 }
 
 void TestHistoryWindow::reading(const QTime &time, int tenths)

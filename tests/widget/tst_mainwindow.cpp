@@ -1,18 +1,12 @@
 // The main window as the operator first sees it: built from its layout, with its status bar,
 // clock, port list and keyboard behaviour.
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "dialogs/dialogbuilder.h"
 #include "dialogs/dialogtemplate.h"
 #include "dialogs/resource.h"
 #include "kestrim-sim/pseudoterminal.h"
-#include "manualclock.h"
 #include "preferences.h"
-#include "reception/frame.h"
-#include "recordingprompts.h"
-#include "window/ckestrimdlg.h"
-#include "window/panestatusbar.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -28,11 +22,10 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -59,14 +52,10 @@ private slots:
 
 private:
     KestrimSeams seams(std::shared_ptr<Prompts> prompts) const;
-    std::unique_ptr<CKestrimDlg> makeWindow();
     template <typename T = QWidget> T *control(CKestrimDlg &window, int id)
     {
         return window.findChild<T *>(QString::number(id));
     }
-
-    std::unique_ptr<WorkingFolder> m_workDir;
-    std::shared_ptr<ManualClock> m_clock;
 };
 
 void TestMainWindow::initTestCase()
@@ -76,27 +65,18 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
-    m_workDir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_workDir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(QDate(2024, 1, 5), QTime(9, 30, 0)));
+    setUpDesk(QDateTime(QDate(2024, 1, 5), QTime(9, 30, 0)));
 }
 
 void TestMainWindow::cleanup()
 {
-    m_workDir.reset();
+    tearDownDesk();
 }
 
 // The test's clock and prompts, and no speech.
 KestrimSeams TestMainWindow::seams(std::shared_ptr<Prompts> prompts) const
 {
     return TestSeams(m_clock, std::move(prompts));
-}
-
-std::unique_ptr<CKestrimDlg> TestMainWindow::makeWindow()
-{
-    auto window = std::make_unique<CKestrimDlg>(seams(std::make_shared<RecordingPrompts>()));
-    window->show();
-    return window;
 }
 
 void TestMainWindow::controlsComeFromTheLayout()

@@ -2,15 +2,11 @@
 // there, in either language and in either model's shape. A pointer finds a control the way
 // childAt() does, so a frame or label drawn over a button takes the click instead of it.
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "dialogs/cdeletedatadlg.h"
 #include "dialogs/dialogtemplate.h"
 #include "dialogs/resource.h"
 #include "historywindow/historywindow.h"
-#include "manualclock.h"
-#include "recordingprompts.h"
-#include "window/ckestrimdlg.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -43,7 +39,7 @@ bool Shown(QWidget *widget)
 
 } // namespace
 
-class TestPointer : public QObject {
+class TestPointer : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -59,25 +55,19 @@ private slots:
 private:
     CKestrimDlg &mainWindow(Language language, MachineType model);
 
-    std::unique_ptr<WorkingFolder> m_dir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
     std::map<std::pair<Language, MachineType>, std::unique_ptr<CKestrimDlg>> m_windows;
 };
 
 void TestPointer::initTestCase()
 {
     InstallFontSubstitutes();
-    m_dir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_dir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
-    m_prompts = std::make_shared<RecordingPrompts>();
+    setUpDesk(QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
 }
 
 void TestPointer::cleanupTestCase()
 {
     m_windows.clear();
-    m_dir.reset();
+    tearDownDesk();
 }
 
 // One window of each language and shape, kept for the rows that share it.
@@ -85,8 +75,7 @@ CKestrimDlg &TestPointer::mainWindow(Language language, MachineType model)
 {
     std::unique_ptr<CKestrimDlg> &window = m_windows[{language, model}];
     if (!window) {
-        window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts));
-        window->show();
+        window = makeWindow();
         const auto click = [&](int id) {
             window->findChild<QAbstractButton *>(QString::number(id))->click();
         };

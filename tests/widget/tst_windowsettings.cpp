@@ -2,15 +2,9 @@
 // platform with frames handed to the receive path (or a bare pseudo-terminal where the
 // connection itself matters).
 #include "controls/fonts.h"
+#include "deskfixture.h"
 #include "dialogs/resource.h"
 #include "kestrim-sim/pseudoterminal.h"
-#include "manualclock.h"
-#include "reception/frame.h"
-#include "recordingprompts.h"
-#include "window/ckestrimdlg.h"
-#include "window/panestatusbar.h"
-#include "windowtesting.h"
-#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -28,7 +22,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -58,7 +51,7 @@ QString Caption(QWidget *widget)
 
 } // namespace
 
-class TestWindowSettings : public QObject {
+class TestWindowSettings : public QObject, private DeskFixture {
     Q_OBJECT
 
 private slots:
@@ -98,27 +91,12 @@ private slots:
 
 private:
     void verifyR9Shape(const QSize &full);
-    std::unique_ptr<CKestrimDlg> makeWindow(const LaunchOptions &options = {});
     // A pseudo-terminal behind COM3, so that Connect opens a real port.
     void linkCom3(PseudoTerminal &terminal);
     // The same, connected: the port is open and the settings request has gone out.
     void connectCom3(PseudoTerminal &terminal);
     // Settings commands (code 02) the pseudo-terminal received since the last call.
     QList<QByteArray> commandsSent(PseudoTerminal &terminal);
-    template <typename T = QWidget> T *control(int id) const
-    {
-        return m_window->findChild<T *>(QString::number(id));
-    }
-    QString pane(int index) const
-    {
-        return m_window->findChild<PaneStatusBar *>()->paneText(index);
-    }
-
-    std::unique_ptr<WorkingFolder> m_workDir;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<RecordingPrompts> m_prompts;
-    std::shared_ptr<SpokenLog> m_spoken;
-    std::unique_ptr<CKestrimDlg> m_window;
 };
 
 void TestWindowSettings::initTestCase()
@@ -128,26 +106,13 @@ void TestWindowSettings::initTestCase()
 
 void TestWindowSettings::init()
 {
-    m_workDir = std::make_unique<WorkingFolder>();
-    QVERIFY(m_workDir->isValid());
-    m_clock = std::make_shared<ManualClock>(QDateTime(QDate(2024, 12, 9), QTime(10, 0, 0)));
-    m_prompts = std::make_shared<RecordingPrompts>();
-    m_spoken = std::make_shared<SpokenLog>();
+    setUpDesk(QDateTime(QDate(2024, 12, 9), QTime(10, 0, 0)), Speech::Logged);
     m_window = makeWindow();
 }
 
 void TestWindowSettings::cleanup()
 {
-    m_window.reset();
-    m_workDir.reset();
-}
-
-std::unique_ptr<CKestrimDlg> TestWindowSettings::makeWindow(const LaunchOptions &options)
-{
-    auto window = std::make_unique<CKestrimDlg>(TestSeams(m_clock, m_prompts, m_spoken));
-    window->SetLaunchOptions(options);
-    window->show();
-    return window;
+    tearDownDesk();
 }
 
 void TestWindowSettings::linkCom3(PseudoTerminal &terminal)
