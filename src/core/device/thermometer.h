@@ -83,6 +83,21 @@ struct ProSettings {
     int volume = 0;    // index of the volume entry, 0 … 4
     int backlight = 0; // 0 off, 1 on
     int output = 0;    // 0 switch, 1 pulse
+
+    // The value of one of the band's settings; 0 for a field outside the band.
+    int valueOf(SettingField field) const
+    {
+        switch (field) {
+        case SettingField::Volume:
+            return volume;
+        case SettingField::Backlight:
+            return backlight;
+        case SettingField::Output:
+            return output;
+        default:
+            return 0;
+        }
+    }
 };
 
 // One change of a setting, as the operator asked for it.

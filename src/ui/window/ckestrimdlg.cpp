@@ -149,7 +149,7 @@ void CKestrimDlg::WireDispatchTable()
     // radio buttons with their signals blocked (Show). A click toggles, then reports the click,
     // in one go; the click is then no news, which `toggledNow` remembers until the events go on.
     const auto toggledNow = std::make_shared<QPointer<QAbstractButton>>();
-    const auto onRadio = [&](int id, void (CKestrimDlg::*handler)()) {
+    const auto onRadio = [&](int id, std::function<void()> handler) {
         QAbstractButton *radio = button(id);
         connect(radio, &QAbstractButton::toggled, this,
                 [this, radio, handler, toggledNow](bool checked) {
@@ -158,14 +158,14 @@ void CKestrimDlg::WireDispatchTable()
                     *toggledNow = radio;
                     QMetaObject::invokeMethod(
                         this, [toggledNow] { *toggledNow = nullptr; }, Qt::QueuedConnection);
-                    (this->*handler)();
+                    handler();
                 });
-        connect(radio, &QAbstractButton::clicked, this, [this, radio, handler, toggledNow] {
+        connect(radio, &QAbstractButton::clicked, this, [radio, handler, toggledNow] {
             if (*toggledNow == radio) {
                 *toggledNow = nullptr;
                 return;
             }
-            (this->*handler)();
+            handler();
         });
     };
     const auto onSelect = [this](QComboBox *combo, void (CKestrimDlg::*handler)()) {
@@ -183,19 +183,20 @@ void CKestrimDlg::WireDispatchTable()
     onClick(IDC_BUTTON_ENVIRONMENT, &CKestrimDlg::OnBnClickedEnvironmentQuery);
     onClick(IDC_BUTTON_CHINESE, &CKestrimDlg::OnBnClickedChinese);
     onClick(IDC_BUTTON_ENGLISH, &CKestrimDlg::OnBnClickedEnglish);
-    onRadio(IDC_RADIO_CELSIUS, &CKestrimDlg::OnBnClickedCelsius);
-    onRadio(IDC_RADIO_FAHRENHEIT, &CKestrimDlg::OnBnClickedFahrenheit);
-    onRadio(IDC_RADIO_SURFACE_MODE, &CKestrimDlg::OnBnClickedSurfaceMode);
-    onRadio(IDC_RADIO_BODY_MODE, &CKestrimDlg::OnBnClickedBodyMode);
-    onRadio(IDC_RADIO_COUNT_MODE, &CKestrimDlg::OnBnClickedCountMode);
+    onRadio(IDC_RADIO_CELSIUS, [this] { OnBnClickedCelsius(); });
+    onRadio(IDC_RADIO_FAHRENHEIT, [this] { OnBnClickedFahrenheit(); });
+    onRadio(IDC_RADIO_SURFACE_MODE, [this] { OnBnClickedSurfaceMode(); });
+    onRadio(IDC_RADIO_BODY_MODE, [this] { OnBnClickedBodyMode(); });
+    onRadio(IDC_RADIO_COUNT_MODE, [this] { OnBnClickedCountMode(); });
     onSelect(m_comboAlarm, &CKestrimDlg::OnCbnSelchangeAlarm);
     onSelect(m_comboVolume, &CKestrimDlg::OnCbnSelchangeVolume);
-    onRadio(IDC_RADIO_BACKLIGHT_OFF, &CKestrimDlg::OnBnClickedBacklightOff);
-    onRadio(IDC_RADIO_BACKLIGHT_ON, &CKestrimDlg::OnBnClickedBacklightOn);
-    onRadio(IDC_RADIO_SWITCH_MODE, &CKestrimDlg::OnBnClickedSwitchMode);
-    onRadio(IDC_RADIO_PULSE_MODE, &CKestrimDlg::OnBnClickedPulseMode);
-    onRadio(IDC_RADIO_R9, &CKestrimDlg::OnBnClickedModelR9);
-    onRadio(IDC_RADIO_R9_PRO, &CKestrimDlg::OnBnClickedModelR9Pro);
+    for (const RadioPairSetting &setting : kRadioPairSettings)
+        for (int value : {0, 1})
+            onRadio(setting.ids[size_t(value)], [this, field = setting.field, value] {
+                m_station->changeSetting(field, value);
+            });
+    onRadio(IDC_RADIO_R9, [this] { OnBnClickedModelR9(); });
+    onRadio(IDC_RADIO_R9_PRO, [this] { OnBnClickedModelR9Pro(); });
     connect(new ReleasedCapture(m_sliderSpeed), &ReleasedCapture::released, this,
             &CKestrimDlg::OnReleasedCaptureSpeed);
     connect(new ReleasedCapture(m_sliderVolume), &ReleasedCapture::released, this,

@@ -175,6 +175,16 @@ private:
     void OnConnectionLost(const QString &reason);
     void OnNoAnswer(int portNumber);
     void EnableSettingsControls(bool enable, MachineType machineType);
+    // The bottom band's settings that a pair of radio buttons chooses, for the values 0 and 1:
+    // drawn, enabled and sent from this table.
+    struct RadioPairSetting {
+        SettingField field;
+        std::array<int, 2> ids;
+    };
+    static constexpr std::array<RadioPairSetting, 2> kRadioPairSettings{{
+        {SettingField::Backlight, {IDC_RADIO_BACKLIGHT_OFF, IDC_RADIO_BACKLIGHT_ON}},
+        {SettingField::Output, {IDC_RADIO_SWITCH_MODE, IDC_RADIO_PULSE_MODE}},
+    }};
     // The unit and work mode the operator chooses; the thermometer takes them on its answer.
     void SelectUnit(TempUnit unit);
     void SelectMode(WorkMode mode);
@@ -189,10 +199,6 @@ private:
     void OnBnClickedCountMode();
     void OnCbnSelchangeAlarm();
     void OnCbnSelchangeVolume();
-    void OnBnClickedBacklightOff();
-    void OnBnClickedBacklightOn();
-    void OnBnClickedSwitchMode();
-    void OnBnClickedPulseMode();
     void OnBnClickedModelR9();
     void OnBnClickedModelR9Pro();
     // Interface language

@@ -94,10 +94,9 @@ void CKestrimDlg::EnableSettingsControls(bool enable, MachineType machineType)
     m_comboAlarm->setEnabled(enable);
     // Volume, backlight and output signal exist on some models only.
     const ThermometerModel &model = ModelOf(machineType);
-    for (int id : {IDC_RADIO_BACKLIGHT_OFF, IDC_RADIO_BACKLIGHT_ON})
-        control<QAbstractButton>(id)->setEnabled(enable && model.has(SettingField::Backlight));
-    for (int id : {IDC_RADIO_PULSE_MODE, IDC_RADIO_SWITCH_MODE})
-        control<QAbstractButton>(id)->setEnabled(enable && model.has(SettingField::Output));
+    for (const RadioPairSetting &setting : kRadioPairSettings)
+        for (int id : setting.ids)
+            control<QAbstractButton>(id)->setEnabled(enable && model.has(setting.field));
     m_comboVolume->setEnabled(enable && model.has(SettingField::Volume));
 }
 

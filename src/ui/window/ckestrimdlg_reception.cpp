@@ -159,10 +159,9 @@ void CKestrimDlg::ShowThermometerSettings(const DeskView &view)
 void CKestrimDlg::ShowPro(const device::ProSettings &pro)
 {
     m_comboVolume->setCurrentIndex(pro.volume < m_comboVolume->count() ? pro.volume : -1);
-    CheckRadio(this, {IDC_RADIO_BACKLIGHT_OFF, IDC_RADIO_BACKLIGHT_ON},
-               pro.backlight == 0 ? IDC_RADIO_BACKLIGHT_OFF : IDC_RADIO_BACKLIGHT_ON);
-    CheckRadio(this, {IDC_RADIO_SWITCH_MODE, IDC_RADIO_PULSE_MODE},
-               pro.output == 0 ? IDC_RADIO_SWITCH_MODE : IDC_RADIO_PULSE_MODE);
+    for (const RadioPairSetting &setting : kRadioPairSettings)
+        CheckRadio(this, {setting.ids[0], setting.ids[1]},
+                   setting.ids[pro.valueOf(setting.field) == 0 ? 0 : 1]);
 }
 
 // The thermometer answered the operator's Connect; the desk has readied the day's records.

@@ -67,26 +67,6 @@ void CKestrimDlg::OnCbnSelchangeVolume()
     m_station->changeSetting(SettingField::Volume, m_comboVolume->currentIndex());
 }
 
-void CKestrimDlg::OnBnClickedBacklightOff()
-{
-    m_station->changeSetting(SettingField::Backlight, 0);
-}
-
-void CKestrimDlg::OnBnClickedBacklightOn()
-{
-    m_station->changeSetting(SettingField::Backlight, 1);
-}
-
-void CKestrimDlg::OnBnClickedSwitchMode()
-{
-    m_station->changeSetting(SettingField::Output, 0);
-}
-
-void CKestrimDlg::OnBnClickedPulseMode()
-{
-    m_station->changeSetting(SettingField::Output, 1);
-}
-
 void CKestrimDlg::OnBnClickedModelR9()
 {
     SelectModel(MachineType::R9);
