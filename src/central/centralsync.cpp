@@ -192,9 +192,10 @@ void CentralSync::sent(CentralDayFile *file)
     publish();
 }
 
-// A deletion noted but not yet made (the window is rewriting the day file) holds everything
+// A deletion noted but not yet made (the Station is rewriting the day file) holds everything
 // back: the server must not drop readings the file may still hold, nor get rows of a file
-// before the deletion that changed it. The window wakes the sender once it is made or withdrawn.
+// before the deletion that changed it. The Station wakes the sender once it is made or
+// withdrawn.
 bool CentralSync::heldByDeletion() const
 {
     return !m_pending.isEmpty() && readyDeletions() == 0;
@@ -225,7 +226,7 @@ qsizetype CentralSync::readyDeletions() const
 // itself: a note is a line in a file anyone with access to the folder can change, and one the
 // file does not show would have the server drop readings the desk still holds. A note with a
 // number beyond reach, or counted as made (done, or of the first form) while its file does not
-// show it, is withdrawn and never mirrored; one only noted waits for the window's rewrite.
+// show it, is withdrawn and never mirrored; one only noted waits for the Station's rewrite.
 void CentralSync::screen()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

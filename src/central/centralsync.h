@@ -45,7 +45,7 @@ public:
 
     // Reads the cursors and looks at every day file, then sends what the server lacks.
     void start();
-    // The window stored or deleted records of `dayFile`.
+    // The desk stored or deleted records of `dayFile`, or withdrew a deletion of them.
     void dayFileChanged(const QString &dayFile);
     // Cuts off whatever waits on the server; the one call that may come from another thread.
     void abort() { m_store->abort(); }
