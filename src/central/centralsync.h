@@ -60,7 +60,13 @@ signals:
     void statusChanged(const CentralStatus &status);
 
 private:
-    CentralDayFile *look(const HistoryDay &day, bool live);
+    // Looks at a day file on the disk again (`live`: the desk named it this run, and it stays
+    // read) and notes whether it is missing or unreadable while the server holds rows of it.
+    CentralDayFile &lookAt(const HistoryDay &day, bool live);
+    // A file with something waiting joins the queue; one that needs nothing sent has its cursor
+    // moved to what the look saw (saved, so the next look at it unchanged reads nothing) and is
+    // forgotten unless live.
+    void queueOrSettle(CentralDayFile &file);
     void queue(CentralDayFile *file);
     void schedule();
     void step();
