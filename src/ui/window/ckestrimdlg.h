@@ -217,7 +217,7 @@ private:
     HistorySettings CurrentHistorySettings() const;
     // The language, unit or alarm limit changed: an open history window follows.
     void UpdateHistorySettings();
-    // Central store: started with the desk's other parts when Kestrim.ini names a server, and
+    // Central store: started for the desk (StartCentral) when Kestrim.ini names a server, and
     // its line under the status bar.
     void SetUpCentral();
     void ShowCentralStatus(const CentralStatus &status);
