@@ -1,14 +1,11 @@
 #include "recordcommand.h"
 
-#include "centralcursors.h"
-#include "centralsender.h"
-#include "centralsettings.h"
+#include "centralstart.h"
 #include "centralstatus.h"
 #include "datafolder.h"
 #include "device/cmscomm.h"
 #include "device/portmap.h"
 #include "device/portmessages.h"
-#include "pgcentralstore.h"
 #include "preferences.h"
 #include "reception/measurement.h"
 #include "records/recordline.h"
@@ -76,33 +73,30 @@ bool NeverOpens(const PortMap &ports, int portNumber)
 
 // The central store, when Kestrim.ini names a server: every stored record is sent, as from the
 // window. Problems and changes of state go to standard error.
-std::unique_ptr<CentralSender> StartCentral(Station &station)
+CentralStart SendToCentral(Station &station)
 {
-    QString problem;
-    const std::optional<CentralSettings> settings = LoadCentralSettings(kPreferencesFile, &problem);
-    if (!settings) {
-        if (!problem.isEmpty())
-            PrintLine(stderr, QStringLiteral("kestrim: central: ") + problem);
-        return nullptr;
-    }
-    if (!KESTRIM_CENTRAL) {
+    CentralStart central = StartCentral(station);
+    switch (central.outcome) {
+    case CentralStart::Outcome::Off:
+        break;
+    case CentralStart::Outcome::Refused:
+        PrintLine(stderr, QStringLiteral("kestrim: central: ") + central.problem);
+        break;
+    case CentralStart::Outcome::NotBuilt:
         PrintLine(stderr, QStringLiteral("kestrim: Kestrim.ini names a central server, but this "
                                          "build has no central store"));
-        return nullptr;
+        break;
+    case CentralStart::Outcome::Sending:
+        QObject::connect(central.sender.get(), &CentralSender::statusChanged, &station,
+                         [&station, last = QString()](const CentralStatus &status) mutable {
+                             const QString text = CentralStatusText(status, station.language());
+                             if (text != last)
+                                 PrintLine(stderr, QStringLiteral("kestrim: ") + text);
+                             last = text;
+                         });
+        break;
     }
-    auto sender =
-        std::make_unique<CentralSender>(std::make_unique<PgCentralStore>(*settings),
-                                        CentralCursors(kCentralCursorFile, settings->identity()));
-    QObject::connect(sender.get(), &CentralSender::statusChanged, &station,
-                     [&station, last = QString()](const CentralStatus &status) mutable {
-                         const QString text = CentralStatusText(status, station.language());
-                         if (text != last)
-                             PrintLine(stderr, QStringLiteral("kestrim: ") + text);
-                         last = text;
-                     });
-    QObject::connect(&station, &Station::recordsChanged, sender.get(),
-                     &CentralSender::dayFileChanged);
-    return sender;
+    return central;
 }
 
 void Report(Station &station)
@@ -173,7 +167,7 @@ int RunRecordCommand(int argc, char *argv[], const LaunchOptions &options)
                      &QCoreApplication::quit);
 
     station.start();
-    const std::unique_ptr<CentralSender> central = StartCentral(station);
+    const CentralStart central = SendToCentral(station);
     // Not by the operator: no answer is waited for with a time limit, the thermometer is asked
     // every 2 s until it answers, and a port that is not there yet, or is lost, is tried every
     // 2 s, as a service should: a kiosk or a service may start before the adapter is plugged in.

@@ -49,8 +49,6 @@ public:
     // When nothing waits: the cursor with what the last look saw of the files (their sizes and
     // time), so that the next look at them unchanged needs no reading.
     std::optional<CentralCursor> settledCursor() const;
-    // Nothing is kept read: the file is read as a stream at each look and batch.
-    void release() {}
 
     const HistoryDay &day() const { return m_day; }
 

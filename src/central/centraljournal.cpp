@@ -65,7 +65,7 @@ std::optional<FileStart> HashStart(const QString &path, qint64 size)
     return FileStart{read, hash.result().toHex()};
 }
 
-// The window appends on its thread while the sender drops on its own.
+// The Station notes on its thread while the sender drops on its own.
 QMutex &JournalMutex()
 {
     static QMutex mutex;
@@ -223,8 +223,8 @@ bool JournalNumberPlausible(qint64 number, qint64 nowMs)
     return number > 0 && number <= nowMs + kNumberSlackMs;
 }
 
-qint64 CentralJournal::record(const QString &dayFile, const RecordRows &before,
-                              const RecordRows &after)
+qint64 CentralJournal::note(const QString &dayFile, const RecordRows &before,
+                            const RecordRows &after)
 {
     CentralJournalEntry entry;
     entry.dayFile = dayFile;
@@ -254,7 +254,7 @@ qint64 CentralJournal::record(const QString &dayFile, const RecordRows &before,
     return 0;
 }
 
-void CentralJournal::confirm(qint64 number)
+void CentralJournal::markMade(qint64 number)
 {
     Update(m_path, [number](Journal &journal) {
         for (CentralJournalEntry &entry : journal.entries)

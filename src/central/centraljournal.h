@@ -3,11 +3,12 @@
 //
 // A deletion is noted before the day file is changed, and counts only once the file shows it:
 // the note says how the file began before (its size and SHA-256) and what the rewrite writes
-// (the same for the new contents; nothing for a file removed). The window marks the note done
-// once the rewrite committed, and withdraws it when the rewrite failed (a file another program
-// held). A note that is neither (the desk stopped in between) is settled when the sender
-// starts: done when the file shows the deletion, withdrawn when it does not. The sender mirrors
-// only what is done or shown, so the server never drops readings the desk still holds.
+// (the same for the new contents; nothing for a file removed). The Station, which makes every
+// deletion, marks the note done once the rewrite committed, and withdraws it when the rewrite
+// failed (a file another program held): this is the desk's DeletionJournal. A note that is neither
+// (the desk stopped in between) is settled when the sender starts: done when the file shows the
+// deletion, withdrawn when it does not. The sender mirrors only what is done or shown, so the
+// server never drops readings the desk still holds.
 //
 // The sender reads the journal after it looked at the day files, so a day file found changed by
 // a deletion always has its note there, and mirrors the notes before it sends anything of the
@@ -32,6 +33,7 @@
 #pragma once
 
 #include "centralcursor.h"
+#include "records/deletionjournal.h"
 #include "records/recordline.h"
 
 #include <QByteArray>
@@ -72,7 +74,7 @@ struct CentralJournalEntry {
     RecordRows removed;
 };
 
-class CentralJournal {
+class CentralJournal : public DeletionJournal {
 public:
     explicit CentralJournal(QString path = kCentralJournalFile);
 
@@ -80,11 +82,11 @@ public:
     // them removed, the rest renumbered and maybe followed by readings that arrived meanwhile);
     // both empty: Delete All. The file is read as it is now. Its number; 0 when nothing was
     // removed or the journal cannot be written.
-    qint64 record(const QString &dayFile, const RecordRows &before, const RecordRows &after);
-    // The rewrite of note `number` committed.
-    void confirm(qint64 number);
+    qint64 note(const QString &dayFile, const RecordRows &before, const RecordRows &after) override;
+    // The rewrite of note `number` committed: the note is done.
+    void markMade(qint64 number) override;
     // Takes back a note whose deletion could not be made (when not yet mirrored).
-    void withdraw(qint64 number);
+    void withdraw(qint64 number) override;
     // At start-up, before anything is deleted: each note still only made is done when its file
     // shows the deletion, and withdrawn when it does not (the desk stopped before the rewrite).
     void settle();

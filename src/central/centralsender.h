@@ -1,6 +1,7 @@
-// The central sender as the window holds it: the sending logic (CentralSync) on a thread of its
-// own, so that a server that is slow, hung or gone never holds up the window. The window tells
-// it which day file changed and receives the status; nothing else crosses between the threads.
+// The central sender as a desk holds it (the window, or `kestrim --record`; see StartCentral):
+// the sending logic (CentralSync) on a thread of its own, so that a server that is slow, hung or
+// gone never holds up the desk. The desk tells it which day file changed and receives the
+// status; nothing else crosses between the threads.
 #pragma once
 
 #include "centralbackoff.h"

@@ -37,14 +37,13 @@ void CentralSync::start()
     QSet<QString> seen;
     for (const HistoryDay &day : days) {
         seen.insert(day.path);
-        if (CentralDayFile *file = look(day, false))
-            file->release();
+        queueOrSettle(lookAt(day, false));
     }
     for (const QString &dayFile : m_cursors.dayFiles()) {
         if (seen.contains(dayFile))
             continue;
         if (const std::optional<HistoryDay> day = HistoryDayOfFile(dayFile))
-            look(*day, false);
+            queueOrSettle(lookAt(*day, false));
         else
             m_cursors.remove(dayFile);
     }
@@ -71,44 +70,47 @@ void CentralSync::dayFileChanged(const QString &dayFile)
     }
     for (const QString &path : earlier)
         drop(path);
-    look(*day, true);
+    queueOrSettle(lookAt(*day, true));
     schedule();
     // A reading about to be sent is not announced as waiting; one that waits for the server is.
     if (!m_stepSoon.isActive())
         publish();
 }
 
-// Looks at a day file; returns it when something waits, otherwise forgets it unless it is
-// live. Its cursor takes what was seen of a file that needs nothing sent.
-CentralDayFile *CentralSync::look(const HistoryDay &day, bool live)
+CentralDayFile &CentralSync::lookAt(const HistoryDay &day, bool live)
 {
     if (live)
         m_live.insert(day.path);
     auto found = m_files.find(day.path);
     if (found == m_files.end())
         found = m_files.emplace(day.path, std::make_unique<CentralDayFile>(day)).first;
-    CentralDayFile *file = found->second.get();
-    file->look(m_cursors.find(day.path));
-    if ((file->gone() || file->unreadable()) && !deletionPending(day.path)) {
+    CentralDayFile &file = *found->second;
+    file.look(m_cursors.find(day.path));
+    if ((file.gone() || file.unreadable()) && !deletionPending(day.path)) {
         if (!m_missing.contains(day.path))
-            qCWarning(lcCentral) << day.path << (file->gone() ? "is missing" : "cannot be read")
+            qCWarning(lcCentral) << day.path << (file.gone() ? "is missing" : "cannot be read")
                                  << "while the server holds rows of it; they are left as they are";
         m_missing.insert(day.path);
     } else {
         m_missing.remove(day.path);
     }
-    if (file->waiting() > 0) {
-        queue(file);
-        return file;
+    return file;
+}
+
+void CentralSync::queueOrSettle(CentralDayFile &file)
+{
+    if (file.waiting() > 0) {
+        queue(&file);
+        return;
     }
-    if (const std::optional<CentralCursor> settled = file->settledCursor();
-        settled && *settled != *m_cursors.find(day.path)) {
-        m_cursors.set(day.path, *settled);
+    const QString path = file.day().path;
+    if (const std::optional<CentralCursor> settled = file.settledCursor();
+        settled && *settled != *m_cursors.find(path)) {
+        m_cursors.set(path, *settled);
         m_cursors.save();
     }
-    if (!m_live.contains(day.path))
-        drop(day.path);
-    return nullptr;
+    if (!m_live.contains(path))
+        drop(path);
 }
 
 void CentralSync::queue(CentralDayFile *file)
@@ -192,9 +194,10 @@ void CentralSync::sent(CentralDayFile *file)
     publish();
 }
 
-// A deletion noted but not yet made (the window is rewriting the day file) holds everything
+// A deletion noted but not yet made (the Station is rewriting the day file) holds everything
 // back: the server must not drop readings the file may still hold, nor get rows of a file
-// before the deletion that changed it. The window wakes the sender once it is made or withdrawn.
+// before the deletion that changed it. The Station wakes the sender once it is made or
+// withdrawn.
 bool CentralSync::heldByDeletion() const
 {
     return !m_pending.isEmpty() && readyDeletions() == 0;
@@ -225,7 +228,7 @@ qsizetype CentralSync::readyDeletions() const
 // itself: a note is a line in a file anyone with access to the folder can change, and one the
 // file does not show would have the server drop readings the desk still holds. A note with a
 // number beyond reach, or counted as made (done, or of the first form) while its file does not
-// show it, is withdrawn and never mirrored; one only noted waits for the window's rewrite.
+// show it, is withdrawn and never mirrored; one only noted waits for the Station's rewrite.
 void CentralSync::screen()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -304,7 +307,7 @@ void CentralSync::mirror()
     m_cursors.save();
     for (const CentralJournalEntry &entry : ready)
         if (const std::optional<HistoryDay> day = HistoryDayOfFile(entry.dayFile))
-            look(*day, m_live.contains(day->path));
+            queueOrSettle(lookAt(*day, m_live.contains(day->path)));
     schedule();
     publish();
 }

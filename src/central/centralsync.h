@@ -45,7 +45,7 @@ public:
 
     // Reads the cursors and looks at every day file, then sends what the server lacks.
     void start();
-    // The window stored or deleted records of `dayFile`.
+    // The desk stored or deleted records of `dayFile`, or withdrew a deletion of them.
     void dayFileChanged(const QString &dayFile);
     // Cuts off whatever waits on the server; the one call that may come from another thread.
     void abort() { m_store->abort(); }
@@ -60,7 +60,13 @@ signals:
     void statusChanged(const CentralStatus &status);
 
 private:
-    CentralDayFile *look(const HistoryDay &day, bool live);
+    // Looks at a day file on the disk again (`live`: the desk named it this run, and it stays
+    // read) and notes whether it is missing or unreadable while the server holds rows of it.
+    CentralDayFile &lookAt(const HistoryDay &day, bool live);
+    // A file with something waiting joins the queue; one that needs nothing sent has its cursor
+    // moved to what the look saw (saved, so the next look at it unchanged reads nothing) and is
+    // forgotten unless live.
+    void queueOrSettle(CentralDayFile &file);
     void queue(CentralDayFile *file);
     void schedule();
     void step();

@@ -16,6 +16,7 @@ const QString kLineFormat = QStringLiteral(",N,8,1");
 Station::Station(Parts parts, QObject *parent)
     : QObject(parent)
     , m_clock(std::move(parts.clock))
+    , m_deletions(std::move(parts.deletions))
 {
     qRegisterMetaType<StoredReading>();
     m_port = new CMscomm(this);
@@ -410,32 +411,44 @@ void Station::renumberDaySettings(const QString &dayFile, const RecordRows &befo
         qCWarning(lcRecords) << "settings file of" << dayFile << "not renumbered:" << error;
 }
 
-RecordWrite Station::replaceDayFile(const RecordRows &before, const RecordRows &rows, QDate day,
-                                    int port)
+// The journal hears of the deletion before the file changes and of its end right after, so
+// that a store that mirrors the day files never drops readings the file still holds; only
+// then is the file named as changed (or, when the rewrite failed, as left as it was).
+template <typename Rewrite>
+RecordWrite Station::rewriteDayFile(const RecordRows &before, const RecordRows &after,
+                                    Rewrite rewrite)
 {
-    const RecordWrite write = m_records.replaceDayFile(rows, day, port);
-    if (!write.ok)
+    const QString dayFile = m_records.existingDayFile();
+    const qint64 note =
+        m_deletions && !dayFile.isEmpty() ? m_deletions->note(dayFile, before, after) : 0;
+    const RecordWrite write = rewrite();
+    if (!write.ok) {
+        if (note > 0) {
+            m_deletions->withdraw(note);
+            emit deletionWithdrawn(dayFile);
+        }
         return write;
-    renumberDaySettings(write.path, before, rows);
-    m_listModel->setRows(rows);
-    if (!write.indexError.isEmpty())
-        emit recordProblem(RecordMessage::IndexNotUpdated, write.indexPath, write.indexError);
-    emit recordsChanged(write.path);
-    return write;
-}
-
-RecordWrite Station::deleteDayFile()
-{
-    const RecordWrite write = m_records.deleteDayFile();
-    if (!write.ok)
-        return write;
-    renumberDaySettings(write.path, {}, {});
-    m_listModel->setRows({});
+    }
+    if (note > 0)
+        m_deletions->markMade(note);
+    renumberDaySettings(write.path, before, after);
+    m_listModel->setRows(after);
     if (!write.indexError.isEmpty())
         emit recordProblem(RecordMessage::IndexNotUpdated, write.indexPath, write.indexError);
     if (!write.path.isEmpty())
         emit recordsChanged(write.path);
     return write;
+}
+
+RecordWrite Station::replaceDayFile(const RecordRows &before, const RecordRows &rows, QDate day,
+                                    int port)
+{
+    return rewriteDayFile(before, rows, [&] { return m_records.replaceDayFile(rows, day, port); });
+}
+
+RecordWrite Station::deleteDayFile()
+{
+    return rewriteDayFile({}, {}, [this] { return m_records.deleteDayFile(); });
 }
 
 void Station::onPortLost(const QString &reason)

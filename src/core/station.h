@@ -16,6 +16,7 @@
 #include "device/thermometer.h"
 #include "reception/measurement.h"
 #include "records/dayrecords.h"
+#include "records/deletionjournal.h"
 #include "records/measurementrecord.h"
 #include "records/recordmessages.h"
 #include "speech/speechannouncer.h"
@@ -53,6 +54,9 @@ public:
         std::shared_ptr<const Clock> clock = std::make_shared<Clock>();
         // Makes the speech engine, on the speech worker's thread. Empty: the system's voice.
         SpeechAnnouncer::EngineFactory speechEngine;
+        // Told of each deletion around its rewrite (the central store's journal). None: a desk
+        // whose day files are kept nowhere else.
+        std::shared_ptr<DeletionJournal> deletions;
     };
 
     explicit Station(Parts parts, QObject *parent = nullptr);
@@ -115,10 +119,18 @@ public:
     void repeatAnnouncement();
 
     // Deletions: the kept rows replace the day file (`before` were its rows), or the day file
-    // goes; the list and the day's settings file follow.
+    // goes; the list and the day's settings file follow. The journal, when there is one, is
+    // told around the rewrite (note, then made or withdrawn; see DeletionJournal), and then
+    // recordsChanged() or deletionWithdrawn() says the file is to be looked at again.
     RecordWrite replaceDayFile(const RecordRows &before, const RecordRows &rows, QDate day,
                                int port);
     RecordWrite deleteDayFile();
+    // The journal of deletions, for a store of the day files started after the desk (none:
+    // deletions are told to no one).
+    void setDeletionJournal(std::shared_ptr<DeletionJournal> journal)
+    {
+        m_deletions = std::move(journal);
+    }
 
     // The last reading handed on, stored or not.
     const std::optional<StoredReading> &lastReading() const { return m_lastReading; }
@@ -134,6 +146,9 @@ signals:
     void readingNotStored(const StoredReading &reading);
     // Records of `dayFile` were stored or deleted.
     void recordsChanged(const QString &dayFile);
+    // A deletion of `dayFile` noted in the journal could not be made and was withdrawn: the
+    // file is as it was, and what waited for the deletion may go on.
+    void deletionWithdrawn(const QString &dayFile);
     // A file of the day's records could not be written.
     void recordProblem(RecordMessage message, const QString &path, const QString &reason);
     // The day's index named another place than the day's own; it is not followed.
@@ -177,6 +192,10 @@ private:
     void reportDamagedIndex();
     bool openPort(int portNumber);
     void reportWrite(RecordMessage message, const RecordWrite &write);
+    // The day file rewritten by `rewrite`, turning its rows `before` into `after`, with the
+    // journal told around it; then the list, the day's settings file and the index follow.
+    template <typename Rewrite>
+    RecordWrite rewriteDayFile(const RecordRows &before, const RecordRows &after, Rewrite rewrite);
 
     std::shared_ptr<const Clock> m_clock;
     CMscomm *m_port = nullptr;
@@ -185,6 +204,7 @@ private:
     RecordListModel *m_listModel = nullptr;
     std::unique_ptr<SpeechAnnouncer> m_announcer;
     std::unique_ptr<ClockTimer> m_heartbeat;
+    std::shared_ptr<DeletionJournal> m_deletions;
     DeskView m_view;
     int m_fallbackPort = 1;
     bool m_started = false;

@@ -347,7 +347,7 @@ void TestCentralPg::deletionsAreMarked()
     const RecordRows after{{"1", "08:00:01", "36.5C", "24.5C"},
                            {"2", "08:00:05", "36.5C", "24.5C"},
                            {"3", "08:00:06", "36.5C", "24.5C"}};
-    QVERIFY(journal.record(DayFile(), LoadRecordRows(DayFile()), after) > 0);
+    QVERIFY(journal.note(DayFile(), LoadRecordRows(DayFile()), after) > 0);
     QFile rewritten(DayFile());
     QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
     rewritten.write(
@@ -355,7 +355,7 @@ void TestCentralPg::deletionsAreMarked()
     rewritten.close();
     desk->dayFileChanged(DayFile());
     // Delete All on the other port.
-    QVERIFY(journal.record(DayFile(kToday, 2), {}, {}) > 0);
+    QVERIFY(journal.note(DayFile(kToday, 2), {}, {}) > 0);
     QVERIFY(QFile::remove(DayFile(kToday, 2)));
     desk->dayFileChanged(DayFile(kToday, 2));
     settle(*desk);
@@ -380,7 +380,7 @@ void TestCentralPg::lastMirroredNumberBeyondReachIsSetRight()
     m_server.query(QStringLiteral("UPDATE installations SET removals_done = 9223372036854775807"),
                    m_database);
     CentralJournal journal;
-    const qint64 note = journal.record(DayFile(), {}, {});
+    const qint64 note = journal.note(DayFile(), {}, {});
     QVERIFY(note > 0);
     QVERIFY(QFile::remove(DayFile()));
     QTest::ignoreMessage(QtWarningMsg,
@@ -406,7 +406,7 @@ void TestCentralPg::selectDeleteKeepsTheRemovedAbnormalReading()
     settle(*desk);
 
     const QString after = QStringLiteral("1,08:00:01,36.5C,24.5C\r\n2,08:00:03,36.5C,24.5C\r\n");
-    QVERIFY(CentralJournal().record(
+    QVERIFY(CentralJournal().note(
                 DayFile(), LoadRecordRows(DayFile()),
                 {Line(1).split(u','), QStringLiteral("2,08:00:03,36.5C,24.5C").split(u',')}) > 0);
     QFile file(DayFile());

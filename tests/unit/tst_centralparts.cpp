@@ -268,7 +268,7 @@ void TestCentralParts::fifosInPlaceOfFilesAreNotWaitedOn()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be journaled"));
-        QCOMPARE(journal.record(dayFile, {}, {}), 0);
+        QCOMPARE(journal.note(dayFile, {}, {}), 0);
     }
     struct stat status {};
     QVERIFY(::lstat(qPrintable(path), &status) == 0 && S_ISFIFO(status.st_mode));

@@ -3,14 +3,23 @@
 // lines; the status the window would show; and the thread the window runs it on.
 #include "centraljournal.h"
 #include "centralsender.h"
+#include "centralstart.h"
 #include "centralsync.h"
+#include "device/cmscomm.h"
 #include "fakecentralstore.h"
+#include "manualclock.h"
+#include "reception/frame.h"
+#include "recordingspeech.h"
 #include "records/dayrecords.h"
+#include "records/filesharing.h"
+#include "records/recorddeletion.h"
 #include "records/recordfile.h"
+#include "station.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +140,8 @@ private slots:
     void cursorsOfAnotherServerStartOver();
     void readingsSentAtOnceDoNotChangeTheStatus();
     void senderThreadReportsAndStopsWhileTheServerHangs();
+    void deskWithoutAWindowMirrorsItsDeletions_data();
+    void deskWithoutAWindowMirrorsItsDeletions();
 
 private:
     std::unique_ptr<CentralSync> makeSync(const QString &identity = kIdentity);
@@ -377,22 +388,22 @@ void TestCentralSync::deletionsAreMarked()
     switch (deletion) {
     case Deletion::SelectDelete: {
         const QStringList after{Line(1, 1), Line(2, 4), Line(3, 5)};
-        QVERIFY(journal.record(today, Rows(before), Rows(after)) > 0);
+        QVERIFY(journal.note(today, Rows(before), Rows(after)) > 0);
         Replace(today, after);
         break;
     }
     case Deletion::DeleteAll:
-        QVERIFY(journal.record(today, {}, {}) > 0);
+        QVERIFY(journal.note(today, {}, {}) > 0);
         QVERIFY(QFile::remove(today));
         break;
     case Deletion::DeleteAllThenReading:
-        QVERIFY(journal.record(today, {}, {}) > 0);
+        QVERIFY(journal.note(today, {}, {}) > 0);
         QVERIFY(QFile::remove(today));
         Replace(today, {Line(1, 90)});
         break;
     case Deletion::WhileStopped:
         m_sync.reset();
-        QVERIFY(journal.record(today, {}, {}) > 0);
+        QVERIFY(journal.note(today, {}, {}) > 0);
         QVERIFY(QFile::remove(today));
         m_sync = makeSync();
         m_sync->start();
@@ -476,7 +487,7 @@ void TestCentralSync::deletionCountsOnlyOnceTheFileShowsIt()
     settle();
 
     CentralJournal journal;
-    const qint64 note = journal.record(today, all ? RecordRows{} : Rows(before), Rows(after));
+    const qint64 note = journal.note(today, all ? RecordRows{} : Rows(before), Rows(after));
     QVERIFY(note > 0);
     // The sender looks while the rewrite is under way: nothing is mirrored, nothing sent.
     m_sync->dayFileChanged(today);
@@ -645,7 +656,7 @@ void TestCentralSync::notesTheFileDoesNotShowAreNeverMirrored()
     // A real deletion afterwards is mirrored as ever.
     CentralJournal journalNow;
     const RecordRows rows = LoadRecordRows(today);
-    QVERIFY(journalNow.record(today, {}, {}) > 0);
+    QVERIFY(journalNow.note(today, {}, {}) > 0);
     QVERIFY(QFile::remove(today));
     m_sync->dayFileChanged(today);
     settle();
@@ -666,7 +677,7 @@ void TestCentralSync::serverNumberBeyondReachIsSetRight()
     m_server->removalsDone = std::numeric_limits<qint64>::max();
 
     CentralJournal journal;
-    const qint64 note = journal.record(today, {}, {});
+    const qint64 note = journal.note(today, {}, {});
     QVERIFY(note > 0);
     QVERIFY(QFile::remove(today));
     m_sync->dayFileChanged(today);
@@ -682,7 +693,7 @@ void TestCentralSync::serverNumberBeyondReachIsSetRight()
     m_sync->dayFileChanged(today);
     settle();
     m_server->removalsDone = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
-    QVERIFY(journal.record(today, {}, {}) > 0);
+    QVERIFY(journal.note(today, {}, {}) > 0);
     QVERIFY(QFile::remove(today));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the server skipped the deletion "
                                                           "numbered [0-9]+ in .*-01.txt"));
@@ -923,6 +934,92 @@ void TestCentralSync::senderThreadReportsAndStopsWhileTheServerHangs()
     QTRY_VERIFY(m_server->isHanging());
     sender.reset();
     QCOMPARE(m_server->quantities(kDesk, 1, kToday, false), Range(1, 2));
+}
+
+void TestCentralSync::deskWithoutAWindowMirrorsItsDeletions_data()
+{
+    QTest::addColumn<bool>("held"); // another program holds the day file: the rewrite fails
+    QTest::addColumn<QList<qint64>>("current");
+    QTest::addColumn<QList<qint64>>("deleted");
+    QTest::newRow("made") << false << QList<qint64>{1, 2, 3} << QList<qint64>{2};
+    QTest::newRow("the rewrite fails") << true << Range(1, 4) << QList<qint64>{};
+}
+
+// A desk without a window (as `kestrim --record` runs one) starts the central store as the
+// window does, and a deletion asked of it directly is journaled around its rewrite: the server
+// drops the reading once the file shows the deletion, keeps every reading when the rewrite
+// failed, and what the desk records next is sent either way.
+void TestCentralSync::deskWithoutAWindowMirrorsItsDeletions()
+{
+    QFETCH(bool, held);
+    {
+        QFile ini(kPreferencesFile);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[central]\nurl=postgresql://kestrim@db.lan/kestrim\ndesk=Entrance A\n");
+    }
+    Station::Parts parts;
+    parts.clock = std::make_shared<ManualClock>(QDateTime(kToday, QTime(9, 0, 1)),
+                                                ManualClock::Timers::Stepped);
+    parts.speechEngine = [spoken = std::make_shared<SpokenLog>()] {
+        return std::make_unique<RecordingSpeechEngine>(spoken);
+    };
+    Station station(parts);
+    station.setFallbackPort(1);
+    station.start();
+    const CentralStart central =
+        StartCentral(station, kPreferencesFile, [this](const CentralSettings &) {
+            return std::make_unique<FakeCentralStore>(m_server, kDesk);
+        });
+    QCOMPARE(int(central.outcome), int(CentralStart::Outcome::Sending));
+    const auto reading = [](int tenths) {
+        const char bytes[] = {char(tenths & 0xFF), char(tenths >> 8)};
+        return BuildFrame(FrameCode::Measurement, QByteArrayView(bytes, 2));
+    };
+    emit station.port().received(
+        BuildFrame(FrameCode::Settings, QByteArray::fromHex("0001770102000001")) + reading(365) +
+        reading(366) + reading(367));
+    QTRY_COMPARE(m_server->quantities(kDesk, 1, kToday, false), Range(1, 3));
+
+    const QString dayFile = station.records().dayFilePath();
+    QList<CentralStatus> statuses;
+    connect(central.sender.get(), &CentralSender::statusChanged, this,
+            [&statuses](const CentralStatus &status) { statuses.append(status); });
+    // The sender looks while the rewrite is under way, and holds everything back for the note.
+    bool heldBack = false;
+    if (held)
+        FileSharing::SetInjectedHold([&](const QString &path) {
+            if (path != dayFile)
+                return false;
+            if (!heldBack) {
+                emit station.recordsChanged(dayFile);
+                heldBack = QTest::qWaitFor(
+                    [&statuses] { return !statuses.isEmpty() && statuses.last().waiting > 0; },
+                    10000);
+            }
+            return true;
+        });
+    auto release = qScopeGuard([] { FileSharing::SetInjectedHold({}); });
+    const RecordRows rows = station.records().dayFileRows();
+    QCOMPARE(station.replaceDayFile(rows, RemoveLines(rows, 2, 2), kToday, 1).ok, !held);
+    release.dismiss();
+    FileSharing::SetInjectedHold({});
+    if (held) {
+        QVERIFY(heldBack);
+        // The note withdrawn, the sender goes on without waiting for another reading.
+        QTRY_COMPARE(statuses.last(), (CentralStatus{CentralStatus::Link::Reachable, 0}));
+    }
+    emit station.port().received(reading(368));
+
+    QFETCH(QList<qint64>, current);
+    QFETCH(QList<qint64>, deleted);
+    // Current and deleted together: the server passes through other states on the way.
+    const auto onServer = [this] {
+        return QList<QList<qint64>>{m_server->quantities(kDesk, 1, kToday, false),
+                                    m_server->quantities(kDesk, 1, kToday, true)};
+    };
+    QTRY_COMPARE(onServer(), (QList<QList<qint64>>{current, deleted}));
+    QTRY_COMPARE(central.sender->status(), (CentralStatus{CentralStatus::Link::Reachable, 0}));
+    QVERIFY(CentralJournal().entries().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCentralSync)

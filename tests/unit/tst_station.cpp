@@ -6,6 +6,7 @@
 #include "manualclock.h"
 #include "reception/frame.h"
 #include "recordingspeech.h"
+#include "records/filesharing.h"
 #include "records/recordlistmodel.h"
 #include "station.h"
 #include "testfiles.h"
@@ -13,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,7 +70,51 @@ Step Ends()
     return {Step::Disconnect, {}, SettingField::Unit, 0};
 }
 
+// A journal that keeps its calls in `log`, each with how many rows the day file held at that
+// moment ("gone" when it was not there), and gives each note `number` (0: it keeps none).
+class LoggingJournal : public DeletionJournal {
+public:
+    LoggingJournal(QStringList &log, qint64 number)
+        : m_log(log)
+        , m_number(number)
+    {}
+
+    qint64 note(const QString &dayFile, const RecordRows &before, const RecordRows &after) override
+    {
+        m_dayFile = dayFile;
+        m_log.append(QStringLiteral("note %1 -> %2, %3")
+                         .arg(before.size())
+                         .arg(after.size())
+                         .arg(fileNow()));
+        return m_number;
+    }
+    void markMade(qint64 number) override
+    {
+        m_log.append(QStringLiteral("made %1, %2").arg(number).arg(fileNow()));
+    }
+    void withdraw(qint64 number) override
+    {
+        m_log.append(QStringLiteral("withdrawn %1, %2").arg(number).arg(fileNow()));
+    }
+
+private:
+    QString fileNow() const
+    {
+        return QFile::exists(m_dayFile)
+                   ? QStringLiteral("%1 rows").arg(LoadRecordRows(m_dayFile).size())
+                   : QStringLiteral("gone");
+    }
+
+    QStringList &m_log;
+    qint64 m_number;
+    QString m_dayFile;
+};
+
+enum class Deletion { SelectDelete, DeleteAll };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Deletion)
 
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(device::ConnectionState)
@@ -83,6 +130,8 @@ private slots:
     void readingBecomesARecord();
     void readingOfANewDayIsTheNewDays();
     void deletionsFollowTheList();
+    void deletionIsJournaledAroundItsRewrite_data();
+    void deletionIsJournaledAroundItsRewrite();
     void heldReadingsAreReadInTheSettingsTheyWereSentIn_data();
     void heldReadingsAreReadInTheSettingsTheyWereSentIn();
     void settingsLineCountsThePortsOwnFile();
@@ -90,6 +139,8 @@ private slots:
     void viewFollowsTheDesk();
 
 private:
+    // A desk on COM2 (until a port is opened), with `deletions` as its journal.
+    void makeStation(std::shared_ptr<DeletionJournal> deletions = {});
     // Bytes as the port hands them on.
     void receive(const QByteArray &bytes) { emit m_station->port().received(bytes); }
     // Opens COM`port` on a local socket this test serves, as a thermometer on a serial port.
@@ -114,11 +165,18 @@ void TestStation::init()
     m_clock = std::make_shared<ManualClock>(QDateTime(kDay, QTime(8, 0, 5)),
                                             ManualClock::Timers::Stepped);
     m_spoken = std::make_shared<SpokenLog>();
+    makeStation();
+}
+
+void TestStation::makeStation(std::shared_ptr<DeletionJournal> deletions)
+{
+    m_station.reset();
     Station::Parts parts;
     parts.clock = m_clock;
     parts.speechEngine = [spoken = m_spoken] {
         return std::make_unique<RecordingSpeechEngine>(spoken);
     };
+    parts.deletions = std::move(deletions);
     m_station = std::make_unique<Station>(parts);
     m_station->setFallbackPort(2);
     m_station->start();
@@ -248,6 +306,70 @@ void TestStation::deletionsFollowTheList()
     QVERIFY(m_station->deleteDayFile().ok);
     QCOMPARE(m_station->listModel()->rowCount(), 0);
     QCOMPARE(changed.size(), 2);
+}
+
+void TestStation::deletionIsJournaledAroundItsRewrite_data()
+{
+    QTest::addColumn<Deletion>("deletion");
+    QTest::addColumn<bool>("held"); // another program holds the day file: the rewrite fails
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("listed");
+    const QString changed = QStringLiteral("records changed 20261211-02.txt");
+    const QString withdrawn = QStringLiteral("deletion withdrawn 20261211-02.txt");
+    QTest::newRow("Select Delete")
+        << Deletion::SelectDelete << false << qint64(7)
+        << QStringList{"note 3 -> 2, 3 rows", "made 7, 2 rows", changed} << 2;
+    QTest::newRow("Select Delete, the rewrite fails")
+        << Deletion::SelectDelete << true << qint64(7)
+        << QStringList{"note 3 -> 2, 3 rows", "withdrawn 7, 3 rows", withdrawn} << 3;
+    QTest::newRow("Delete All") << Deletion::DeleteAll << false << qint64(7)
+                                << QStringList{"note 0 -> 0, 3 rows", "made 7, gone", changed} << 0;
+    QTest::newRow("Delete All, the removal fails")
+        << Deletion::DeleteAll << true << qint64(7)
+        << QStringList{"note 0 -> 0, 3 rows", "withdrawn 7, 3 rows", withdrawn} << 3;
+    // The journal kept no note (it could not be written): there is nothing to settle.
+    QTest::newRow("Select Delete, no note kept")
+        << Deletion::SelectDelete << false << qint64(0)
+        << QStringList{"note 3 -> 2, 3 rows", changed} << 2;
+    QTest::newRow("Delete All fails, no note kept")
+        << Deletion::DeleteAll << true << qint64(0) << QStringList{"note 0 -> 0, 3 rows"} << 3;
+}
+
+// Whoever asks the desk to delete, the journal hears of the deletion before the day file
+// changes and of its end right after, and only then is the file named as changed (or as left
+// as it was): a store that mirrors the day files never drops readings the file still holds,
+// and is never left waiting for a deletion that will not come.
+void TestStation::deletionIsJournaledAroundItsRewrite()
+{
+    QFETCH(Deletion, deletion);
+    QFETCH(bool, held);
+    QFETCH(qint64, number);
+    QStringList calls;
+    makeStation(std::make_shared<LoggingJournal>(calls, number));
+    receive(Report("00017701 02000001") + Reading(365) + Reading(366) + Reading(367));
+    const auto named = [&calls](const QString &what) {
+        return [&calls, what](const QString &dayFile) {
+            calls.append(what + u' ' + QFileInfo(dayFile).fileName());
+        };
+    };
+    connect(m_station.get(), &Station::recordsChanged, this, named("records changed"));
+    connect(m_station.get(), &Station::deletionWithdrawn, this, named("deletion withdrawn"));
+    const QString dayFile = m_station->records().dayFilePath();
+    if (held)
+        FileSharing::SetInjectedHold([&](const QString &path) { return path == dayFile; });
+    auto release = qScopeGuard([] { FileSharing::SetInjectedHold({}); });
+
+    const RecordRows rows = m_station->records().dayFileRows();
+    const RecordWrite write =
+        deletion == Deletion::SelectDelete
+            ? m_station->replaceDayFile(rows, {rows.at(0), rows.at(2)}, kDay, 2)
+            : m_station->deleteDayFile();
+    QCOMPARE(write.ok, !held);
+    QFETCH(QStringList, log);
+    QCOMPARE(calls, log);
+    QFETCH(int, listed);
+    QCOMPARE(m_station->listModel()->rowCount(), listed);
 }
 
 void TestStation::heldReadingsAreReadInTheSettingsTheyWereSentIn_data()

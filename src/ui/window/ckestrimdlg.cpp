@@ -58,7 +58,10 @@ CKestrimDlg::CKestrimDlg(KestrimSeams seams, QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    m_station = new Station({m_seams.clock, m_seams.speechEngine}, this);
+    Station::Parts parts;
+    parts.clock = m_seams.clock;
+    parts.speechEngine = m_seams.speechEngine;
+    m_station = new Station(std::move(parts), this);
     m_station->port().setObjectName(QString::number(IDC_SERIAL));
     m_connectSettleTimer.setSingleShot(true);
     m_connectSettleTimer.setInterval(kConnectSettleMs);

@@ -7,8 +7,7 @@
 // drawn whole by Show() at each change; the handlers read controls and call the Station.
 #pragma once
 
-#include "centralsettings.h"
-#include "centralstatus.h"
+#include "centralstart.h"
 #include "clock.h"
 #include "device/cmscomm.h"
 #include "device/settingscommand.h"
@@ -40,8 +39,6 @@
 struct ThermometerModel;
 
 class CMyProgress;
-class CentralSender;
-class CentralStore;
 class QAbstractButton;
 class CRaisedButton;
 class HistoryWindow;
@@ -63,7 +60,7 @@ struct KestrimSeams {
     // Makes the speech engine; called on the speech worker's thread. Empty: the system's voice.
     std::function<std::unique_ptr<SpeechEngine>()> speechEngine;
     // Makes the central store when Kestrim.ini names a server. Empty: the PostgreSQL store.
-    std::function<std::unique_ptr<CentralStore>(const CentralSettings &)> centralStore;
+    CentralStoreMaker centralStore;
 };
 
 class CKestrimDlg : public QDialog {
@@ -223,16 +220,10 @@ private:
     HistorySettings CurrentHistorySettings() const;
     // The language, unit or alarm limit changed: an open history window follows.
     void UpdateHistorySettings();
-    // Central store
-    void StartCentral();
+    // Central store: started for the desk (StartCentral) when Kestrim.ini names a server, and
+    // its line under the status bar.
+    void SetUpCentral();
     void ShowCentralStatus(const CentralStatus &status);
-    // With a server: records a deletion about to be made (rows `before` becoming `after`, or the
-    // whole file) for the server to mirror; its journal number, 0 for none.
-    qint64 JournalCentralDeletion(const QString &dayFile, const RecordRows &before,
-                                  const RecordRows &after);
-    // The deletion's rewrite of `dayFile` committed (`made`) or failed: the note is marked done
-    // or withdrawn, and the sender looks again.
-    void FinishCentralDeletion(qint64 number, const QString &dayFile, bool made);
 
     KestrimSeams m_seams;
     bool m_initialised = false;
@@ -291,8 +282,6 @@ private:
     // Open only while the operator has it open; it deletes itself when closed.
     QPointer<HistoryWindow> m_history;
     // The central store, when Kestrim.ini names a server; otherwise none of it exists.
-    std::optional<CentralSettings> m_central;
-    std::unique_ptr<CentralSender> m_centralSender;
+    CentralStart m_central;
     QLabel *m_centralLine = nullptr; // under the status bar, only with a server
-    CentralStatus m_centralStatus;
 };

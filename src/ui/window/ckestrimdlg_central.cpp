@@ -4,36 +4,34 @@
 // pane text.
 #include "ckestrimdlg.h"
 
-#include "centraljournal.h"
-#include "centralsender.h"
 #include "logging.h"
 #include "panestatusbar.h"
-#include "pgcentralstore.h"
 #include "thermometermodel.h"
 
 #include <QLabel>
 
-void CKestrimDlg::StartCentral()
+void CKestrimDlg::SetUpCentral()
 {
-    QString problem;
-    m_central = LoadCentralSettings(kPreferencesFile, &problem);
+    m_central = StartCentral(*m_station, kPreferencesFile, m_seams.centralStore);
     QLabel *pane = m_statusBar->pane(int(StatusPane::Central));
     // What a server or the url says is shown as it is, never as rich text.
     pane->setTextFormat(Qt::PlainText);
-    if (!m_central) {
+    switch (m_central.outcome) {
+    case CentralStart::Outcome::Off:
+        return;
+    case CentralStart::Outcome::Refused: {
         // A server named in a way that is refused: nothing is sent, and the pane says why.
-        if (!problem.isEmpty()) {
-            const QString text = QStringLiteral("central: ") + problem;
-            ShowInPane(StatusPane::Central, text);
-            pane->setToolTip(text.toHtmlEscaped());
-        }
+        const QString text = QStringLiteral("central: ") + m_central.problem;
+        ShowInPane(StatusPane::Central, text);
+        pane->setToolTip(text.toHtmlEscaped());
         return;
     }
-    if (!KESTRIM_CENTRAL && !m_seams.centralStore) {
+    case CentralStart::Outcome::NotBuilt:
         qCWarning(lcCentral) << "Kestrim.ini names a central server, but this build has no "
                                 "central store (built without libpq)";
-        m_central.reset();
         return;
+    case CentralStart::Outcome::Sending:
+        break;
     }
     // With a server, its state has a line of its own under the status bar, as wide as the
     // window: the window grows by that line's height and keeps its width.
@@ -48,15 +46,8 @@ void CKestrimDlg::StartCentral()
     m_windowHeight += m_centralLine->sizeHint().height();
     resize(m_windowWidth, heightFor(ModelOf(m_station->thermometer().model())));
     PlaceStatusBar();
-    std::unique_ptr<CentralStore> store = m_seams.centralStore
-                                              ? m_seams.centralStore(*m_central)
-                                              : std::make_unique<PgCentralStore>(*m_central);
-    m_centralSender = std::make_unique<CentralSender>(
-        std::move(store), CentralCursors(kCentralCursorFile, m_central->identity()));
-    connect(m_centralSender.get(), &CentralSender::statusChanged, this,
+    connect(m_central.sender.get(), &CentralSender::statusChanged, this,
             &CKestrimDlg::ShowCentralStatus);
-    connect(m_station, &Station::recordsChanged, m_centralSender.get(),
-            &CentralSender::dayFileChanged);
 }
 
 // The line is written only when its text changes, so a status that comes again does not
@@ -64,8 +55,7 @@ void CKestrimDlg::StartCentral()
 // client library's words (often English, often long) are in its tooltip.
 void CKestrimDlg::ShowCentralStatus(const CentralStatus &status)
 {
-    m_centralStatus = status;
-    if (!m_centralSender || !m_centralLine)
+    if (!m_central.sender || !m_centralLine)
         return;
     const QString text = CentralStatusLine(status, language());
     // A tooltip guesses rich text too: the server's words are escaped.
@@ -74,23 +64,4 @@ void CKestrimDlg::ShowCentralStatus(const CentralStatus &status)
         return;
     m_centralLine->setText(text);
     m_centralLine->setToolTip(tip);
-}
-
-qint64 CKestrimDlg::JournalCentralDeletion(const QString &dayFile, const RecordRows &before,
-                                           const RecordRows &after)
-{
-    if (!m_centralSender || dayFile.isEmpty())
-        return 0;
-    return CentralJournal().record(dayFile, before, after);
-}
-
-void CKestrimDlg::FinishCentralDeletion(qint64 number, const QString &dayFile, bool made)
-{
-    if (number <= 0 || !m_centralSender)
-        return;
-    if (made)
-        CentralJournal().confirm(number);
-    else
-        CentralJournal().withdraw(number);
-    m_centralSender->dayFileChanged(dayFile);
 }

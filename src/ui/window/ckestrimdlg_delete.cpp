@@ -1,5 +1,6 @@
 // Deleting records from the list's context menu: a range through the Delete Data dialog, or
-// all of the day's records.
+// all of the day's records. The window asks; the Station makes the deletion, and tells the
+// central store's journal around it when there is one.
 #include "ckestrimdlg.h"
 
 #include "device/portmap.h"
@@ -39,10 +40,8 @@ void CKestrimDlg::OnSelectDelete()
 
     const RecordRows arrived = LoadRecordRows(dayFile).mid(rows.size());
     const RecordRows kept = FollowOn(dialog.rows(), arrived);
-    const qint64 journal = JournalCentralDeletion(dayFile, rows + arrived, kept);
     const RecordWrite write =
         m_station->replaceDayFile(rows + arrived, kept, day, m_station->recordPort());
-    FinishCentralDeletion(journal, dayFile, write.ok);
     if (!write.ok)
         ShowRecordMessage(RecordMessage::DayFileNotRewritten, write.path, write.error);
 }
@@ -61,9 +60,7 @@ void CKestrimDlg::OnDeleteAll()
         if (!m_seams.prompts->question(this, windowTitle(), question, Prompts::Default::No))
             return;
     }
-    const qint64 journal = JournalCentralDeletion(dayFile, {}, {});
     const RecordWrite write = m_station->deleteDayFile();
-    FinishCentralDeletion(journal, dayFile, write.ok);
     if (!write.ok)
         ShowRecordMessage(RecordMessage::DayFileNotRewritten, write.path, write.error);
 }

@@ -12,8 +12,8 @@ void CKestrimDlg::OnHistory()
         m_history =
             new HistoryWindow(m_seams.prompts, m_seams.clock, CurrentHistorySettings(), this);
         connect(m_station, &Station::recordsChanged, m_history, &HistoryWindow::recordsChanged);
-        if (m_central)
-            m_history->enableAllDesks(*m_central);
+        if (m_central.settings)
+            m_history->enableAllDesks(*m_central.settings);
     }
     m_history->show();
     m_history->raise();
@@ -27,7 +27,7 @@ HistorySettings CKestrimDlg::CurrentHistorySettings() const
     settings.language = desk.language;
     settings.tempUnit = desk.confirmedUnit;
     settings.alarmLimit = desk.confirmedAlarmLimit;
-    settings.desk = m_central ? m_central->desk : QSysInfo::machineHostName();
+    settings.desk = m_central.settings ? m_central.settings->desk : QSysInfo::machineHostName();
     return settings;
 }
 

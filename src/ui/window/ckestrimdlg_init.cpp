@@ -1,7 +1,6 @@
 // The window's initialisation, the environment query and the orderly end.
 #include "ckestrimdlg.h"
 
-#include "centralsender.h"
 #include "controls/cmyprogress.h"
 #include "controls/craisedbutton.h"
 #include "controls/fonts.h"
@@ -66,7 +65,7 @@ bool CKestrimDlg::OnInitDialog()
     m_batteryBar->setValue(0);
     ProbePorts();
     RestorePreferences(remembered);
-    StartCentral();
+    SetUpCentral();
 
     ApplyControlColours();
     setWindowIcon(m_icon);
@@ -159,7 +158,7 @@ void CKestrimDlg::done(int result)
 // and the waiting for the thermometer).
 void CKestrimDlg::DestroyWindow()
 {
-    m_centralSender.reset();
+    m_central.sender.reset();
     if (m_station)
         m_station->stop();
 #ifdef Q_OS_WIN

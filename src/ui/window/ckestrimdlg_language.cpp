@@ -58,7 +58,8 @@ void CKestrimDlg::SwitchLanguage(Language language)
     ShowTitleLine();
     ApplyControlColours();
 
-    ShowCentralStatus(m_centralStatus);
+    if (m_central.sender)
+        ShowCentralStatus(m_central.sender->status());
     StorePreferences();
     // A model without a device language changes its interface language all the same.
     const DeskView &desk = m_station->view();
