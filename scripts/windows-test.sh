@@ -13,9 +13,9 @@ linux=${1:-$root/build-test}
 build=${KESTRIM_WINDOWS_BUILD:-$root/build-windows}
 export KESTRIM_WINDOWS_BUILD=$build
 wine=${KESTRIM_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
-for tool in "$wine" makensis; do
+for tool in "$wine" makensis Xvfb xwd xwininfo; do
     command -v "$tool" >/dev/null ||
-        { echo "windows-test: $tool is missing (wine64 and nsis, scripts/packages.txt)" >&2; exit 2; }
+        { echo "windows-test: $tool is missing (wine64, nsis, xvfb, x11-apps, x11-utils: scripts/packages.txt)" >&2; exit 2; }
 done
 started=$(date +%s)
 
@@ -43,6 +43,10 @@ export KESTRIM_WINEPREFIX=${KESTRIM_WINEPREFIX:-$build/wineprefix}
 
 "$root/tests/windows/serial-path.sh" "$linux/src/app/kestrim" "$linux/tools/kestrim-sim/kestrim-sim" \
     "$build/deploy/bin/kestrim.exe"
+# The window itself under Wine's X11 driver on Xvfb, connected through COM5 (with Wine's com1 on
+# the machine's /dev/ttyS0, where there is one, the window's port probe must not hold its start).
+"$root/tests/windows/screenshot.sh" "$linux/tools/kestrim-sim/kestrim-sim" \
+    "$build/deploy/bin/kestrim.exe" "$build/kestrim-wine.png"
 "$root/tests/windows/installer.sh" "$build"/Kestrim-*-win64.exe "$root/tests/unit/fixtures/report" \
     "$linux/src/app/kestrim"
 
