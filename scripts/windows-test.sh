@@ -32,7 +32,8 @@ started=$(date +%s)
 tests=(tst_framecodec tst_portmap tst_measurement tst_recordline tst_voicepicker
     tst_speechannouncer tst_speechchain tst_dayrecords tst_recordlistmodel tst_thermometer
     tst_devicethermometer tst_station tst_environmentquery tst_settingscommand tst_dayexport
-    tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate)
+    tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate
+    tst_pointer tst_temperature tst_reports)
 
 # Only what is run is built: the programs and those tests.
 "$root/scripts/windows-build.sh" --installer -j2 --target kestrim kestrim-sim "${tests[@]}"
