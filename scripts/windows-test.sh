@@ -20,20 +20,24 @@ done
 started=$(date +%s)
 
 # The tests run under Wine. Not run there, by name (each runs on the MSVC runner):
-# - the widget tests and every test with a QApplication (tst_controls, tst_pointer,
-#   tst_export_delete, tst_historywindow, tst_window_sim, tst_export_delete_sim,
-#   tst_record_command): under Wine 8 without a display driver they stop at the first window;
-# - the tests that start kestrim-sim.exe or kestrim.exe from within Wine (tst_serial_sim,
-#   tst_robustness_sim, tst_export_command): the child does not start there; the serial path
-#   and the export are run end to end below instead;
-# - tst_centralparts and tst_centralsync check POSIX permission bits and a retry count timed
-#   for Linux; tst_daysources and tst_reports stop at start-up under Wine; tst_temperature
-#   does not finish there.
+# - tst_controls: on the offscreen platform Qt for Windows draws with FreeType from a font
+#   folder, not with the system's fonts, and the mnemonic's underline is not drawn where the
+#   test looks for it (the test passes on the windows platform under Wine, with a display);
+# - tst_export_delete, tst_export_delete_sim, tst_window_sim and tst_export_command: they
+#   compare index files and messages with paths written with "/", where the Windows build
+#   writes the index's PATH and names files with "\" (by design; the serial path below
+#   compares those files with the Linux build's);
+# - tst_record_command: it makes its ports with symbolic links, /dev/null and files a Windows
+#   port cannot be, and its first case waits on the window and kestrim.exe sharing a port;
+# - tst_robustness_sim: kills kestrim.exe over and over for up to 400 s, longer than this
+#   whole part; not yet run under Wine;
+# - tst_centralparts and tst_centralsync: POSIX permission bits and a retry count timed for
+#   Linux (the central store is off in this build).
 tests=(tst_framecodec tst_portmap tst_measurement tst_recordline tst_voicepicker
     tst_speechannouncer tst_speechchain tst_dayrecords tst_recordlistmodel tst_thermometer
     tst_devicethermometer tst_station tst_environmentquery tst_settingscommand tst_dayexport
     tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate
-    tst_pointer tst_temperature tst_reports)
+    tst_pointer tst_temperature tst_reports tst_daysources tst_historywindow tst_serial_sim)
 
 # Only what is run is built: the programs and those tests.
 "$root/scripts/windows-build.sh" --installer -j2 --target kestrim kestrim-sim "${tests[@]}"
