@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "screenshot: FAIL: $*" >&2; exit 1; }
+trap 'echo "screenshot: FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 # A display of its own.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
@@ -67,10 +68,13 @@ sleep 2
 echo 38.6 >&3
 sleep 4
 
-window=$(xwininfo -root -tree | grep '"kestrim.exe" "kestrim.exe"' | grep -v 'Default IME' |
-    grep -v 'has no name' | head -n 1 | awk '{print $1}')
-[[ -n $window ]] || fail "kestrim.exe shows no window: $(xwininfo -root -tree | grep kestrim)"
-xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window is not shown"
+# Every line is read (no early "head" or "grep -q"): a writer cut off by a closed pipe would
+# fail the pipeline under pipefail.
+tree=$(xwininfo -root -tree)
+window=$(awk '/"kestrim.exe" "kestrim.exe"/ && !/Default IME/ && !/has no name/ && !id {id = $1}
+    END {print id}' <<<"$tree")
+[[ -n $window ]] || fail "kestrim.exe shows no window: $(grep kestrim <<<"$tree" || true)"
+[[ $(xwininfo -id "$window") == *IsViewable* ]] || fail "the window is not shown"
 geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}')
 xwd -root -silent >"$work/screen.xwd"
