@@ -31,6 +31,13 @@ for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 
+# Wine's desktop process keeps the display it started with: a prefix still served from an
+# earlier run without a display (the tests before this one) would draw nowhere. Its server ends
+# first, so that everything starts anew on this display.
+wine=${KESTRIM_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
+[[ -x $wineserver ]] || wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+timeout 30 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true
 "$wine_run" cmd /c exit >/dev/null 2>&1 || true # the prefix
 # Wine has none of the fonts the dialog templates name. Liberation Sans stands in for Arial
 # (its metrics are Arial's) and AR PL UKai for 楷体, as on Linux; for 黑体 Wine picks a CJK font
