@@ -23,6 +23,16 @@ while [[ ${1:-} == --dlls ]]; do
 done
 export WINEPATH="$dlls${WINEPATH:+;$WINEPATH}"
 export QT_PLUGIN_PATH="$deploy"
+# Qt's offscreen platform on Windows draws with the fonts of one folder (Qt's own lib/fonts,
+# which this SDK has not); Wine's C:\windows\Fonts is empty. Liberation stands in for Arial.
+fonts=/usr/share/fonts/truetype/liberation2
+[[ -z ${QT_QPA_FONTDIR:-} && -d $fonts ]] && export QT_QPA_FONTDIR="$(windows_path "$fonts")"
+# Wine keeps the caller's QT_* variables from Windows programs (they are the host Qt's); a
+# variable named WINEQT_* reaches the program as QT_*. So QT_QPA_PLATFORM=offscreen (CTest's
+# environment for the widget tests), QT_LOGGING_RULES and the plugin path above get through.
+while IFS= read -r name; do
+    export "WINE$name=${!name}"
+done < <(compgen -e | grep '^QT_')
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     mkdir -p "$WINEPREFIX"
     "$wine" wineboot -i >/dev/null 2>&1 || true

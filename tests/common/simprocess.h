@@ -161,7 +161,9 @@ private:
         m_partial += m_process.readAllStandardError();
         qsizetype end;
         while ((end = m_partial.indexOf('\n')) >= 0) {
-            m_lines.append(QString::fromUtf8(m_partial.first(end)));
+            // A Windows program's text streams end their lines with "\r\n".
+            const qsizetype length = end > 0 && m_partial.at(end - 1) == '\r' ? end - 1 : end;
+            m_lines.append(QString::fromUtf8(m_partial.first(length)));
             m_partial.remove(0, end + 1);
         }
     }

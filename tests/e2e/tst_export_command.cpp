@@ -74,9 +74,13 @@ Run Kestrim(const QString &folder, const QStringList &arguments, const QString &
         return run;
     run.status = process.exitCode();
     run.output = QString::fromUtf8(process.readAllStandardOutput());
-    for (const QString &line : QString::fromUtf8(process.readAllStandardError()).split(u'\n'))
+    // A Windows program's text streams end their lines with "\r\n".
+    for (QString line : QString::fromUtf8(process.readAllStandardError()).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (!line.trimmed().isEmpty())
             run.messages.append(line);
+    }
     return run;
 }
 

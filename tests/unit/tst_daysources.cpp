@@ -8,15 +8,17 @@
 #include "workingfolder.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-const QString kDay8 = QStringLiteral("TempData/2026/12/20261208-01.txt");
-const QString kDay9 = QStringLiteral("TempData/2026/12/20261209-02.txt");
-const QString kDay30 = QStringLiteral("TempData/2026/11/20261130-01.txt");
+// Named as the program names a day file: with the system's separator.
+const QString kDay8 = QDir::toNativeSeparators(QStringLiteral("TempData/2026/12/20261208-01.txt"));
+const QString kDay9 = QDir::toNativeSeparators(QStringLiteral("TempData/2026/12/20261209-02.txt"));
+const QString kDay30 = QDir::toNativeSeparators(QStringLiteral("TempData/2026/11/20261130-01.txt"));
 
 void Write(const QString &path, const QByteArray &bytes,
            QIODevice::OpenMode mode = QIODevice::WriteOnly)

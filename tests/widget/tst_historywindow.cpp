@@ -32,7 +32,9 @@
 namespace {
 
 const QDate kToday(2026, 12, 9);
-const QString kTodayFile = QStringLiteral("TempData/2026/12/20261209-01.txt");
+// Named as the program names a day file: with the system's separator.
+const QString kTodayFile =
+    QDir::toNativeSeparators(QStringLiteral("TempData/2026/12/20261209-01.txt"));
 
 // Celsius (or Fahrenheit), body mode, alarm limit 37.5 °C (99.5 °F), R9 Pro fields.
 QByteArray ReportFrame(bool fahrenheit = false)

@@ -146,7 +146,16 @@ bool CMscomm::CanOpen(const QString &device)
         return ours;
     }
     QSerialPort port(device);
-    if (!port.open(QIODevice::ReadWrite))
+#ifdef Q_OS_WIN
+    // Windows gives a serial port to one program at a time, whatever it is opened for, so an
+    // open for writing alone tells whether the port is free. Opened for reading, the port would
+    // start its wait for input (WaitCommEvent) at once, and under Wine that wait holds the
+    // caller until a byte arrives: a port with nothing on it would stop the window's start.
+    constexpr QIODevice::OpenMode kProbeMode = QIODevice::WriteOnly;
+#else
+    constexpr QIODevice::OpenMode kProbeMode = QIODevice::ReadWrite;
+#endif
+    if (!port.open(kProbeMode))
         return false;
     port.close();
     return true;
