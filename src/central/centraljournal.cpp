@@ -14,7 +14,7 @@
 
 namespace {
 
-// A journal of the first form has neither states nor prints: its notes cannot be checked
+// A journal of the first form has neither states nor digests: its notes cannot be checked
 // against the day file, and are read as done.
 const QByteArray kFirstLineV1 = "kestrim-deletions 1";
 const QByteArray kFirstLine = "kestrim-deletions 2";
@@ -28,16 +28,17 @@ constexpr qint64 kNumberSlackMs = 24LL * 60 * 60 * 1000;
 // Files are hashed a block at a time, so a long day costs no more memory than a short one.
 constexpr qint64 kHashBlock = 64 * 1024;
 
-QString PrintText(const FileStart &start)
+// A digest as the journal's line keeps it: "size:sha256".
+QString DigestText(const FileDigest &digest)
 {
-    return QString::number(start.size) + u':' + QString::fromLatin1(start.sha256);
+    return QString::number(digest.size) + u':' + QString::fromLatin1(digest.sha256);
 }
 
-std::optional<FileStart> PrintOf(const QString &text)
+std::optional<FileDigest> DigestFromText(const QString &text)
 {
     const qsizetype colon = text.indexOf(u':');
     bool ok = false;
-    FileStart start{text.left(colon).toLongLong(&ok), text.mid(colon + 1).toLatin1()};
+    FileDigest start{text.left(colon).toLongLong(&ok), text.mid(colon + 1).toLatin1()};
     if (colon < 0 || !ok || start.size < 0 || start.sha256.size() != 64)
         return std::nullopt;
     return start;
@@ -45,7 +46,7 @@ std::optional<FileStart> PrintOf(const QString &text)
 
 // The SHA-256 of the first `size` bytes of `file` (all of it when `size` is negative); nothing
 // when fewer bytes are there or the file cannot be read.
-std::optional<FileStart> HashStart(const QString &path, qint64 size)
+std::optional<FileDigest> DigestOfStart(const QString &path, qint64 size)
 {
     QFile file(path);
     if (!QFileInfo::exists(path) || !RegularFile::Open(file, QIODevice::ReadOnly))
@@ -62,7 +63,7 @@ std::optional<FileStart> HashStart(const QString &path, qint64 size)
     }
     if (file.error() != QFileDevice::NoError || (size >= 0 && read < size))
         return std::nullopt;
-    return FileStart{read, hash.result().toHex()};
+    return FileDigest{read, hash.result().toHex()};
 }
 
 // The Station notes on its thread while the sender drops on its own.
@@ -112,8 +113,8 @@ Journal Read(const QString &path)
             fields.insert(3, 3, QString());
         } else if (ok) {
             entry.done = fields[3] == kDone;
-            const std::optional<FileStart> before = PrintOf(fields[4]);
-            const std::optional<FileStart> after = PrintOf(fields[5]);
+            const std::optional<FileDigest> before = DigestFromText(fields[4]);
+            const std::optional<FileDigest> after = DigestFromText(fields[5]);
             ok = (entry.done || fields[3] == kMade) && before && after;
             if (ok) {
                 entry.before = *before;
@@ -144,8 +145,8 @@ bool Write(const QString &path, const Journal &journal)
                            entry.dayFile,
                            entry.all ? QStringLiteral("all") : QString::number(entry.kept),
                            entry.done ? kDone : kMade,
-                           PrintText(entry.before),
-                           PrintText(entry.after)};
+                           DigestText(entry.before),
+                           DigestText(entry.after)};
         for (const QStringList &row : entry.removed)
             fields.append(row.join(u','));
         text += fields.join(u'\t').toUtf8() + '\n';
@@ -174,19 +175,19 @@ CentralJournal::CentralJournal(QString path)
     : m_path(std::move(path))
 {}
 
-FileStart FileStart::Of(const QByteArray &bytes)
+FileDigest FileDigest::Of(const QByteArray &bytes)
 {
     return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};
 }
 
-std::optional<FileStart> FileStart::OfFile(const QString &path)
+std::optional<FileDigest> FileDigest::OfFile(const QString &path)
 {
-    return HashStart(path, -1);
+    return DigestOfStart(path, -1);
 }
 
-bool FileStart::begins(const QString &path) const
+bool FileDigest::begins(const QString &path) const
 {
-    return HashStart(path, size) == *this;
+    return DigestOfStart(path, size) == *this;
 }
 
 bool DayFileShows(const CentralJournalEntry &entry, const CentralCursor *server)
@@ -195,7 +196,7 @@ bool DayFileShows(const CentralJournalEntry &entry, const CentralCursor *server)
     const bool all = entry.all || entry.kept == 0;
     if (all && (!info.exists() || (info.isFile() && info.size() == 0)))
         return true;
-    if (!info.isFile() || !FileStart::OfFile(entry.dayFile))
+    if (!info.isFile() || !FileDigest::OfFile(entry.dayFile))
         return false;
     if (entry.printed && entry.before.begins(entry.dayFile))
         return false;
@@ -235,8 +236,8 @@ qint64 CentralJournal::note(const QString &dayFile, const RecordRows &before,
         if (entry.removed.isEmpty())
             return 0;
     }
-    entry.after = FileStart::Of(RecordFileBytes(RecordLines(after)));
-    const std::optional<FileStart> now = FileStart::OfFile(dayFile);
+    entry.after = FileDigest::Of(RecordFileBytes(RecordLines(after)));
+    const std::optional<FileDigest> now = FileDigest::OfFile(dayFile);
     bool written = false;
     if (now) {
         entry.before = *now;

@@ -20,7 +20,7 @@
 //   <number>\t<day file>\tall\t<made|done>\t<size:sha256 before>\t<size:sha256 after>
 //   <number>\t<day file>\t<rows kept>\t<made|done>\t<before>\t<after>\t<removed line>\t…
 //
-// (A journal of the first form, without the two states and prints, is read as done notes.)
+// (A journal of the first form, without the two states and digests, is read as done notes.)
 // Entry numbers only grow (at least the time in ms when made), so each is this installation's
 // own, and the server records the last one it mirrored: an entry mirrored twice (the desk
 // stopped before it dropped it here) changes nothing the second time. A number later than a
@@ -44,17 +44,18 @@
 
 inline const QString kCentralJournalFile = QStringLiteral("Kestrim-central-deletions.txt");
 
-// How a file begins: its first `size` bytes and their SHA-256 (hex).
-struct FileStart {
+// A digest of how a file begins: its first `size` bytes and their SHA-256 (hex). A note keeps one
+// of the day file before its rewrite and one of what the rewrite writes.
+struct FileDigest {
     qint64 size = 0;
     QByteArray sha256;
 
-    static FileStart Of(const QByteArray &bytes);
+    static FileDigest Of(const QByteArray &bytes);
     // The whole file as it is now; nothing when it cannot be read.
-    static std::optional<FileStart> OfFile(const QString &path);
+    static std::optional<FileDigest> OfFile(const QString &path);
     // Whether the file at `path` is there and begins with these bytes.
     bool begins(const QString &path) const;
-    bool operator==(const FileStart &other) const = default;
+    bool operator==(const FileDigest &other) const = default;
 };
 
 struct CentralJournalEntry {
@@ -62,12 +63,12 @@ struct CentralJournalEntry {
     QString dayFile;
     // Noted before the rewrite; done once the rewrite committed.
     bool done = false;
-    FileStart before;
+    FileDigest before;
     // What the rewrite writes; size 0 when the file is removed.
-    FileStart after;
+    FileDigest after;
     // Delete All: the day file is gone.
     bool all = false;
-    // Whether the note carries the prints (a journal of the first form has none).
+    // Whether the note carries the digests (a journal of the first form has none).
     bool printed = true;
     // Select Delete: the rows the file held right after it, and the rows removed as they were.
     qint64 kept = 0;
@@ -103,7 +104,7 @@ private:
 // the file is gone or empty, or it no longer begins as it did and holds none of the rows the
 // server holds of it (`server`, its cursor; readings taken after the deletion start the file
 // anew). Select Delete: the file no longer begins as it did, begins with what the rewrite
-// wrote (readings may have followed) and holds at least the rows it kept. A note without prints
+// wrote (readings may have followed) and holds at least the rows it kept. A note without digests
 // shows only a Delete All. A file that cannot be read shows nothing.
 bool DayFileShows(const CentralJournalEntry &entry, const CentralCursor *server = nullptr);
 

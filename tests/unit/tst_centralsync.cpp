@@ -597,7 +597,7 @@ void TestCentralSync::notesTheFileDoesNotShowAreNeverMirrored()
     const QByteArray path = today.toUtf8();
     const QByteArray now = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
     const auto print = [](const QByteArray &bytes) {
-        const FileStart start = FileStart::Of(bytes);
+        const FileDigest start = FileDigest::Of(bytes);
         return QByteArray::number(start.size) + ':' + start.sha256;
     };
     QFile file(today);
