@@ -7,21 +7,7 @@
 # Needs Xvfb, xwd and xwininfo (x11-apps, x11-utils); scripts/xwd2png.py makes the PNG.
 set -euo pipefail
 sim=$1 exe=$2 out=$3 language=${4:-en}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-wine_run=$root/scripts/wine-run.sh
-export WINEPREFIX=${KESTRIM_WINEPREFIX:-$HOME/.cache/kestrim-wine}
-export KESTRIM_WINEPREFIX=$WINEPREFIX
-export KESTRIM_WINDOWS_BUILD=${KESTRIM_WINDOWS_BUILD:-$(cd "$(dirname "$exe")/../.." && pwd)}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    sleep 0.5
-    rm -f "$WINEPREFIX/dosdevices/com5"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "screenshot: FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/com5-check.sh" screenshot "$exe"
 trap 'echo "screenshot: FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 # A display of its own.

@@ -9,21 +9,7 @@
 #   tests/windows/serial-path.sh LINUX_KESTRIM LINUX_KESTRIM_SIM KESTRIM_EXE
 set -euo pipefail
 linux_kestrim=$1 sim=$2 exe=$3
-root=$(cd "$(dirname "$0")/../.." && pwd)
-wine_run=$root/scripts/wine-run.sh
-export WINEPREFIX=${KESTRIM_WINEPREFIX:-$HOME/.cache/kestrim-wine}
-export KESTRIM_WINEPREFIX=$WINEPREFIX
-export KESTRIM_WINDOWS_BUILD=${KESTRIM_WINDOWS_BUILD:-$(cd "$(dirname "$exe")/../.." && pwd)}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    sleep 0.5
-    rm -f "$WINEPREFIX/dosdevices/com5"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "serial-path: FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/com5-check.sh" serial-path "$exe"
 
 "$wine_run" cmd /c exit >/dev/null 2>&1 || true # the prefix, made before the clock starts
 
