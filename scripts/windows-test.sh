@@ -23,8 +23,6 @@ started=$(date +%s)
 # - tst_controls: on the offscreen platform Qt for Windows draws with FreeType from a font
 #   folder, not with the system's fonts, and the mnemonic's underline is not drawn where the
 #   test looks for it (the test passes on the windows platform under Wine, with a display);
-# - tst_export_command: it compares messages with paths written with "/", where the Windows
-#   build names files with "\";
 # - tst_historywindow: passes, but Wine now and then misses a day file rewritten by another
 #   program (shownDayVanishesOrIsRewritten saw the old rows in one run of three): Wine's change
 #   notifications, which Qt's file watcher waits on, are not reliable enough for a CI test;
@@ -39,7 +37,7 @@ tests=(tst_framecodec tst_portmap tst_measurement tst_recordline tst_voicepicker
     tst_devicethermometer tst_station tst_environmentquery tst_settingscommand tst_dayexport
     tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate
     tst_pointer tst_temperature tst_reports tst_daysources tst_serial_sim tst_window_sim
-    tst_export_delete tst_export_delete_sim)
+    tst_export_delete tst_export_delete_sim tst_export_command)
 
 # Only what is run is built: the programs and those tests.
 "$root/scripts/windows-build.sh" --installer -j2 --target kestrim kestrim-sim "${tests[@]}"
