@@ -23,10 +23,12 @@ started=$(date +%s)
 # - tst_controls: on the offscreen platform Qt for Windows draws with FreeType from a font
 #   folder, not with the system's fonts, and the mnemonic's underline is not drawn where the
 #   test looks for it (the test passes on the windows platform under Wine, with a display);
-# - tst_export_delete, tst_export_delete_sim, tst_window_sim and tst_export_command: they
-#   compare index files and messages with paths written with "/", where the Windows build
-#   writes the index's PATH and names files with "\" (by design; the serial path below
-#   compares those files with the Linux build's);
+# - tst_window_sim: passes under Wine, but takes 70 to 85 s there alone and went over CTest's
+#   120 s beside another test;
+# - tst_export_command: its cases pass under Wine (in 22 to 30 s), but in two runs of four its
+#   process was then held open until CTest's 120 s limit: a program started under Wine (Wine's
+#   server or system programs, started with the test's first kestrim.exe) keeps the test's
+#   standard output and error open;
 # - tst_historywindow: passes, but Wine now and then misses a day file rewritten by another
 #   program (shownDayVanishesOrIsRewritten saw the old rows in one run of three): Wine's change
 #   notifications, which Qt's file watcher waits on, are not reliable enough for a CI test;
@@ -40,7 +42,8 @@ tests=(tst_framecodec tst_portmap tst_measurement tst_recordline tst_voicepicker
     tst_speechannouncer tst_speechchain tst_dayrecords tst_recordlistmodel tst_thermometer
     tst_devicethermometer tst_station tst_environmentquery tst_settingscommand tst_dayexport
     tst_recorddeletion tst_daysettings tst_launch tst_dayhistory tst_dialogtemplate
-    tst_pointer tst_temperature tst_reports tst_daysources tst_serial_sim)
+    tst_pointer tst_temperature tst_reports tst_daysources tst_serial_sim
+    tst_export_delete tst_export_delete_sim)
 
 # Only what is run is built: the programs and those tests.
 "$root/scripts/windows-build.sh" --installer -j2 --target kestrim kestrim-sim "${tests[@]}"

@@ -15,6 +15,13 @@ inline QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// `path`, written with "/", as the program writes a path into a file or a message: with the
+// system's separator ("\\" on Windows, as QDir::toNativeSeparators gives it).
+inline QByteArray NativePath(const QByteArray &path)
+{
+    return QDir::toNativeSeparators(QString::fromUtf8(path)).toUtf8();
+}
+
 // `bytes` as the whole file at `path`, its folders made when missing.
 inline void WriteFile(const QString &path, const QByteArray &bytes)
 {

@@ -457,8 +457,9 @@ void TestExportCommand::failureIsOneCleanLine()
         Kestrim(m_dir->path(), {"--export", "missing/out.csv", "--day", "2026-11-30"}, {}, runtime);
     QCOMPARE(run.status, 1);
     QCOMPARE(run.messages.size(), 1);
-    QVERIFY2(run.messages[0].startsWith("kestrim: " + m_dir->filePath("missing/out.csv") +
-                                        " could not be written: "),
+    QVERIFY2(run.messages[0].startsWith(
+                 "kestrim: " + QDir::toNativeSeparators(m_dir->filePath("missing/out.csv")) +
+                 " could not be written: "),
              qPrintable(run.messages[0]));
     QVERIFY2(run.messages[0].endsWith(". Nothing was exported."), qPrintable(run.messages[0]));
 

@@ -34,7 +34,7 @@ const QString kIndex = QStringLiteral("Ini/2024-05-21.ini");
 QByteArray Index(int count)
 {
     return "[RECORD]\r\nTOTAL_NUM=" + QByteArray::number(count) +
-           "\r\nPATH=TempData/2024/05/20240521\r\n";
+           "\r\nPATH=" + NativePath("TempData/2024/05/20240521") + "\r\n";
 }
 
 // Reading n is 36.0 + n/10 degrees at 10:00:n; `end` ends the line.

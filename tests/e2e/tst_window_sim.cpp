@@ -184,7 +184,7 @@ void TestWindowSim::bodyReadingsNormalAndAbnormal()
     QCOMPARE(ReadFile("TempData/2024/05/20240521-warning.txt"),
              QByteArray("2,14:04:02,37.5C,24.5C\r\n"));
     QCOMPARE(ReadFile("Ini/2024-05-21.ini"),
-             QByteArray("[RECORD]\r\nTOTAL_NUM=2\r\nPATH=TempData/2024/05/20240521\r\n"));
+             "[RECORD]\r\nTOTAL_NUM=2\r\nPATH=" + NativePath("TempData/2024/05/20240521") + "\r\n");
     QVERIFY(m_prompts->messages.isEmpty());
 }
 
@@ -243,7 +243,7 @@ void TestWindowSim::restartOnTheSameDayResumesTheCount()
     QTRY_COMPARE_WITH_TIMEOUT(list()->rowCount(), 3, kWait);
     QCOMPARE(listRow(2).value(0), QStringLiteral("3"));
     QCOMPARE(ReadFile("Ini/2024-05-21.ini"),
-             QByteArray("[RECORD]\r\nTOTAL_NUM=3\r\nPATH=TempData/2024/05/20240521\r\n"));
+             "[RECORD]\r\nTOTAL_NUM=3\r\nPATH=" + NativePath("TempData/2024/05/20240521") + "\r\n");
 }
 
 void TestWindowSim::disconnectShowsFail()

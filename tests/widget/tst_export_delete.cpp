@@ -28,11 +28,20 @@ const QDate kDay(2024, 5, 21);
 const QString kDayFile = QStringLiteral("TempData/2024/05/20240521-01.txt");
 const QString kIndex = QStringLiteral("Ini/2024-05-21.ini");
 const QString kChineseHeader = QStringLiteral("数量,测试时间,测量数值,环境温度");
+// The system's reason when a folder stands where a file is written, and when the folder of a
+// file to write is missing.
+#ifdef Q_OS_WIN
+const QString kFolderInTheWay = QStringLiteral("Access denied.");
+const QString kNoSuchFolder = QStringLiteral("Path not found.");
+#else
+const QString kFolderInTheWay = QStringLiteral("Is a directory");
+const QString kNoSuchFolder = QStringLiteral("No such file or directory");
+#endif
 
 QByteArray Index(int count)
 {
     return "[RECORD]\r\nTOTAL_NUM=" + QByteArray::number(count) +
-           "\r\nPATH=TempData/2024/05/20240521\r\n";
+           "\r\nPATH=" + NativePath("TempData/2024/05/20240521") + "\r\n";
 }
 
 // Reading n of a day is 36.0 + n/10 degrees, taken at 09:00:n; stored with `quantity`.
@@ -294,10 +303,8 @@ void TestExportDelete::saveAsToATargetThatCannotBeWritten()
     const QString target = m_dir->filePath("no-such-folder/day.csv");
     m_prompts->saveTargets = {target};
     m_window->findChild<QAbstractButton *>(QString::number(IDC_BUTTON_SAVE_AS))->click();
-    QCOMPARE(
-        m_prompts->messages,
-        QStringList{target +
-                    " could not be written: No such file or directory\nNothing was exported."});
+    QCOMPARE(m_prompts->messages, QStringList{target + " could not be written: " + kNoSuchFolder +
+                                              "\nNothing was exported."});
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{"Ini", "Kestrim.ini", "TempData"}));
 }
@@ -585,7 +592,7 @@ void TestExportDelete::readingBetweenMidnightAndTheTick()
              QByteArray("1,23:59:58,36.5C,0.0C\r\n2,23:59:58,36.6C,0.0C\r\n"));
     QCOMPARE(ReadFile(kDayFile), QByteArray("1,00:00:00,36.7C,0.0C\r\n"));
     QCOMPARE(ReadFile("Ini/2024-05-20.ini"),
-             QByteArray("[RECORD]\r\nTOTAL_NUM=2\r\nPATH=TempData/2024/05/20240520\r\n"));
+             "[RECORD]\r\nTOTAL_NUM=2\r\nPATH=" + NativePath("TempData/2024/05/20240520") + "\r\n");
     QCOMPARE(ReadFile(kIndex), Index(1));
     QCOMPARE(listColumn(0), QStringList{"1"});
     QCOMPARE(m_window->findChild<PaneStatusBar *>()->paneText(1), QStringLiteral("2024-05-21"));
@@ -602,17 +609,18 @@ void TestExportDelete::recordFailuresToldTruly_data()
     QTest::addColumn<int>("listed");
     QTest::newRow("day file")
         << kDayFile << 365
-        << kDayFile + ": Is a directory\nIt is not counted or listed; free the disk or fix the "
-                      "folder's permissions."
+        << QDir::toNativeSeparators(kDayFile) + ": " + kFolderInTheWay +
+               "\nIt is not counted or listed; free the disk or fix the folder's permissions."
         << 0;
     QTest::newRow("warning file only")
         << "TempData/2024/05/20240521-warning.txt" << 380
-        << "The reading is stored and listed, but it could not be added to the warning file "
-           "TempData/2024/05/20240521-warning.txt: Is a directory"
+        << "The reading is stored and listed, but it could not be added to the warning file " +
+               QDir::toNativeSeparators("TempData/2024/05/20240521-warning.txt") + ": " +
+               kFolderInTheWay
         << 1;
     QTest::newRow("index only") << kIndex << 365
-                                << "The reading is stored and listed, but the day's index "
-                                   "Ini/2024-05-21.ini could not be updated: "
+                                << "The reading is stored and listed, but the day's index " +
+                                       QDir::toNativeSeparators(kIndex) + " could not be updated: "
                                 << 1;
 }
 
@@ -642,8 +650,9 @@ void TestExportDelete::settingsThatCannotBeRecorded()
     connect();
     QCOMPARE(m_prompts->messages.size(), 1);
     QVERIFY2(m_prompts->messages[0].startsWith(
-                 "The thermometer's settings could not be recorded in " + settings +
-                 ": Is a directory\nReadings are stored as usual, but the reports will say "
+                 "The thermometer's settings could not be recorded in " +
+                 QDir::toNativeSeparators(settings) + ": " + kFolderInTheWay +
+                 "\nReadings are stored as usual, but the reports will say "
                  "\"limit not recorded\" for them."),
              qPrintable(m_prompts->messages[0]));
     record(1, 2);

@@ -42,9 +42,10 @@ bool LastFailureWasHeld([[maybe_unused]] const QString &path)
         return true;
     case ERROR_ACCESS_DENIED: {
         // Replacing a file that is open without delete sharing is refused this way too; a
-        // file that may not be written at all is refused for good and not waited for.
+        // file that may not be written at all, or a folder where the file belongs, is refused
+        // for good and not waited for.
         const QFileInfo info(path);
-        return info.exists() && info.isWritable();
+        return info.isFile() && info.isWritable();
     }
     default:
         return false;
