@@ -4,6 +4,7 @@
 // requests for /api/today come 8 at a time. Measures the process's resident size before, its
 // peak while the rows are there, and its size after the rows are gone and read again; and the
 // size and time of the answer.
+#include "boardbench.h"
 #include "boardreader.h"
 #include "boardserver.h"
 #include "centralschema.h"
@@ -89,13 +90,9 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     PgCluster server;
-    if (PgCluster::programs().isEmpty() || !server.start()) {
-        qWarning().noquote() << "no PostgreSQL server:" << server.log();
+    CentralSettings owner;
+    if (!StartBoardDatabase(server, owner))
         return 1;
-    }
-    server.query(QStringLiteral("CREATE DATABASE board"));
-    CentralSettings owner = server.settings(QStringLiteral("bench"), QStringLiteral("board"));
-    owner.answerLimitMs = 120000;
     PgConnection connection(owner, QStringLiteral("bench"));
     if (!OpenCurrent(connection))
         return 1;

@@ -6,6 +6,7 @@
 //   - in headless Chromium: a new abnormal reading committed on the server → its row on the
 //     page, without a reload (10 times), and the page's first complete draw.
 // The rows are written by SQL in bulk (the sender's own speed is bench_central's).
+#include "boardbench.h"
 #include "boardquery.h"
 #include "boardreader.h"
 #include "boardserver.h"
@@ -61,13 +62,9 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     PgCluster server;
-    if (PgCluster::programs().isEmpty() || !server.start()) {
-        qWarning().noquote() << "no PostgreSQL server:" << server.log();
+    CentralSettings owner;
+    if (!StartBoardDatabase(server, owner))
         return 1;
-    }
-    server.query(QStringLiteral("CREATE DATABASE board"));
-    CentralSettings owner = server.settings(QStringLiteral("bench"), QStringLiteral("board"));
-    owner.answerLimitMs = 120000;
     PgConnection connection(owner, QStringLiteral("bench"));
     if (!OpenCurrent(connection))
         return 1;
